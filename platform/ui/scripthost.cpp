@@ -27,15 +27,17 @@ void ScriptHost::fail(const std::string& msg) {
 }
 
 ScriptHost& ScriptHost::type(int id, const std::string& text) {
-  return push({Kind::Act, "type \"" + text + "\" into " + std::to_string(id),
-               [id, text](CDialog& d) {
-                 if (!d.control(id)) throw UiError("type: " + describe(d) + " has no control " + std::to_string(id));
-                 d.TypeText(id, text);
-               }});
+  return push(
+      {Kind::Act, "type \"" + text + "\" into " + std::to_string(id), [id, text](CDialog& d) {
+         if (!d.control(id))
+           throw UiError("type: " + describe(d) + " has no control " + std::to_string(id));
+         d.TypeText(id, text);
+       }});
 }
 
 ScriptHost& ScriptHost::key(int vk, unsigned mods) {
-  return push({Kind::Act, "key " + std::to_string(vk), [vk, mods](CDialog& d) { d.KeyDown(vk, mods); }});
+  return push(
+      {Kind::Act, "key " + std::to_string(vk), [vk, mods](CDialog& d) { d.KeyDown(vk, mods); }});
 }
 
 ScriptHost& ScriptHost::chars(const std::string& text) {
@@ -47,7 +49,8 @@ ScriptHost& ScriptHost::chars(const std::string& text) {
 ScriptHost& ScriptHost::click(int id, unsigned mods) {
   return push({Kind::Act, "click " + std::to_string(id), [id, mods](CDialog& d) {
                  ControlState* c = d.control(id);
-                 if (!c) throw UiError("click: " + describe(d) + " has no control " + std::to_string(id));
+                 if (!c)
+                   throw UiError("click: " + describe(d) + " has no control " + std::to_string(id));
                  if (!c->visible || !c->enabled)
                    throw UiError("click: control " + std::to_string(id) + " of " + describe(d) +
                                  " is hidden or disabled");
@@ -58,31 +61,36 @@ ScriptHost& ScriptHost::click(int id, unsigned mods) {
 ScriptHost& ScriptHost::focus(int id) {
   return push({Kind::Act, "focus " + std::to_string(id), [id](CDialog& d) {
                  ControlState* c = d.control(id);
-                 if (!c) throw UiError("focus: " + describe(d) + " has no control " + std::to_string(id));
+                 if (!c)
+                   throw UiError("focus: " + describe(d) + " has no control " + std::to_string(id));
                  d.setFocusIndex(d.indexOf(c));
                }});
 }
 
 ScriptHost& ScriptHost::select(int id, int index) {
-  return push({Kind::Act, "select " + std::to_string(index) + " in " + std::to_string(id), [id, index](CDialog& d) {
+  return push({Kind::Act, "select " + std::to_string(index) + " in " + std::to_string(id),
+               [id, index](CDialog& d) {
                  ControlState* c = d.control(id);
                  if (!c || index < 0 || index >= static_cast<int>(c->items.size()))
-                   throw UiError("select: " + describe(d) + " has no entry " + std::to_string(index) +
-                                 " in list " + std::to_string(id));
+                   throw UiError("select: " + describe(d) + " has no entry " +
+                                 std::to_string(index) + " in list " + std::to_string(id));
                  d.SelectListItem(id, index);
                }});
 }
 
 ScriptHost& ScriptHost::cancelSelection(int id) {
-  return push({Kind::Act, "cancel selection " + std::to_string(id), [id](CDialog& d) { d.CancelListSelection(id); }});
+  return push({Kind::Act, "cancel selection " + std::to_string(id),
+               [id](CDialog& d) { d.CancelListSelection(id); }});
 }
 
 ScriptHost& ScriptHost::access(char letter, unsigned mods) {
-  return push({Kind::Act, std::string("Alt+") + letter, [letter, mods](CDialog& d) { d.AccessKey(letter, mods); }});
+  return push({Kind::Act, std::string("Alt+") + letter,
+               [letter, mods](CDialog& d) { d.AccessKey(letter, mods); }});
 }
 
 ScriptHost& ScriptHost::sysCommand(UINT id) {
-  return push({Kind::Act, "system command " + std::to_string(id), [id](CDialog& d) { d.SysCommand(id); }});
+  return push(
+      {Kind::Act, "system command " + std::to_string(id), [id](CDialog& d) { d.SysCommand(id); }});
 }
 
 ScriptHost& ScriptHost::close() { return sysCommand(SC_CLOSE); }
@@ -123,7 +131,8 @@ void ScriptHost::RunModalLoop(CDialog& dlg) {
         fail("expected " + s.what + ", but " + describe(dlg) + " waits for input");
       case Kind::ExpectDialog:
         if (dlg.templateId() != s.templateId)
-          fail("expected dialog " + std::to_string(s.templateId) + " on top, found " + describe(dlg));
+          fail("expected dialog " + std::to_string(s.templateId) + " on top, found " +
+               describe(dlg));
         break;
       case Kind::Check:
       case Kind::Act:
@@ -136,13 +145,15 @@ void ScriptHost::RunModalLoop(CDialog& dlg) {
 int ScriptHost::MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT) {
   boxes_.push_back(Box{text, caption, owner != nullptr});
   if (++executed_ > kStepLimit) fail("the script ran more steps than any test needs");
-  if (steps_.empty()) fail("unexpected message box \"" + text + "\" (" + caption + ") after the script ended");
+  if (steps_.empty())
+    fail("unexpected message box \"" + text + "\" (" + caption + ") after the script ended");
   Step s = std::move(steps_.front());
   steps_.pop_front();
   if (s.kind != Kind::ExpectBox)
-    fail("unexpected message box \"" + text + "\" (" + caption + "); the script's next step was: " + s.what);
+    fail("unexpected message box \"" + text + "\" (" + caption +
+         "); the script's next step was: " + s.what);
   if ((!s.anyText && s.text != text) || s.caption != caption)
-    fail("message box \"" + text + "\" (" + caption + ") where the script expected \"" + s.text + "\" (" +
-         s.caption + ")");
+    fail("message box \"" + text + "\" (" + caption + ") where the script expected \"" + s.text +
+         "\" (" + s.caption + ")");
   return IDOK;
 }
