@@ -9,6 +9,7 @@
 
 #include "platform/ui/termkeys.h"
 #include "platform/ui/termtext.h"
+#include "platform/ui/uihost.h"
 
 namespace {
 
@@ -41,13 +42,92 @@ TEST(UiTermOutput, WritesWhatTheSetHoldsAndStandsInForTheRest) {
       {kLatin1, "M\xFCnchen \xDF", "M\xFCnchen \xDF", 9},
       {kLatin1, "\x80", "?", 1},  // the euro sign is not in ISO-8859-1
       {"ISO-8859-15", "\x80", "\xA4", 1},
-      {"NO-SUCH-SET", "a\xFC", "aue", 3},  // an unknown set is taken as ASCII
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.codeset) + " " + c.shown);
     TermOutput out(c.codeset);
     EXPECT_EQ(out.Convert(c.text), c.shown);
     EXPECT_EQ(out.Cells(c.text), c.cells);
+  }
+}
+
+// A set that cannot be converted is a failure naming the set, never a
+// screen or a keyboard quietly reduced to ASCII.
+TEST(UiTermOutput, ASetThatCannotBeConvertedIsReported) {
+  auto names = [](auto make) {
+    try {
+      make();
+    } catch (const UiError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no failure");
+  };
+  for (const std::string& what : {
+           names([] { TermOutput out("NO-SUCH-SET"); }),
+           names([] { TermInput in("NO-SUCH-SET"); }),
+           names([] { TermScrollBarGlyphs("NO-SUCH-SET"); }),
+       }) {
+    EXPECT_NE(what.find("Zeichensatz-Umwandlung"), std::string::npos) << what;
+    EXPECT_NE(what.find("NO-SUCH-SET"), std::string::npos) << what;
+  }
+}
+
+TEST(UiTermOutput, ScrollBarGlyphsWhereTheSetHasThem) {
+  const struct {
+    const char* codeset;
+    TermScrollGlyphs glyphs;
+  } cases[] = {
+      {kUtf8, {"\xE2\x86\x91", "\xE2\x86\x93", "\xE2\x96\x92", "\xE2\x96\x88"}},
+      {kLatin1, {"^", "v", ":", "#"}},
+      {kAscii, {"^", "v", ":", "#"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeset);
+    TermScrollGlyphs g = TermScrollBarGlyphs(c.codeset);
+    EXPECT_EQ(g.up, c.glyphs.up);
+    EXPECT_EQ(g.down, c.glyphs.down);
+    EXPECT_EQ(g.track, c.glyphs.track);
+    EXPECT_EQ(g.thumb, c.glyphs.thumb);
+  }
+}
+
+TEST(UiTermScrollThumb, LengthIsThePageShareAndPlaceThePosition) {
+  const struct {
+    int entries, page, first, track;
+    TermThumb thumb;
+  } cases[] = {
+      {19, 16, 0, 14, {0, 12}},    // the picker for "S": 19 names in 16 rows
+      {19, 16, 3, 14, {2, 12}},    // its last page: the thumb at the bottom
+      {89, 17, 0, 15, {0, 3}},     // the 50 km list for Nuernberg Hbf
+      {89, 17, 72, 15, {12, 3}},
+      {89, 17, 200, 15, {12, 3}},  // beyond the end counts as the end
+      {1000, 10, 0, 8, {0, 1}},    // one row at least
+      {5, 10, 0, 8, {0, 8}},       // all entries shown: the whole track
+      {50, 10, 0, 0, {0, 0}},      // no track, no thumb
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entries) + " entries from " + std::to_string(c.first));
+    TermThumb t = TermScrollThumb(c.entries, c.page, c.first, c.track);
+    EXPECT_EQ(t.top, c.thumb.top);
+    EXPECT_EQ(t.rows, c.thumb.rows);
+  }
+  // Page by page the thumb moves down, never up, and it touches an end of
+  // the track only on the first and the last page.
+  for (int entries = 17; entries <= 120; ++entries) {
+    const int page = 16, track = 14;
+    int before = 0;
+    for (int first = 0; first <= entries - page; ++first) {
+      TermThumb t = TermScrollThumb(entries, page, first, track);
+      ASSERT_GE(t.top, before) << entries << " " << first;
+      ASSERT_LE(t.top + t.rows, track);
+      bool end = first == 0 || first == entries - page;
+      if (t.rows + 2 <= track) {
+        ASSERT_EQ(t.top == 0, first == 0) << entries << " " << first;
+        ASSERT_EQ(t.top + t.rows == track, first == entries - page) << entries << " " << first;
+      }
+      (void)end;
+      before = t.top;
+    }
   }
 }
 
@@ -115,10 +195,6 @@ TEST(UiTermInput, DecodesTheLocaleOneByteAtATime) {
        "ue\xFC\xC3\xBC"
        "a",
        "uea", false},
-      {"NO-SUCH-SET",
-       "a\xFC"
-       "b",
-       "ab", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.codeset) + " " + c.chars);
@@ -145,7 +221,8 @@ TEST(UiTermInput, NoBytesFreezeTheInput) {
 }
 
 // A terminal that plays input units at given times (milliseconds after
-// the previous unit); it ends with a failed read.
+// the previous unit) on a virtual clock; it ends with a failed read, after
+// the time waited for it.
 class Script {
  public:
   struct Unit {
@@ -154,25 +231,34 @@ class Script {
   };
   explicit Script(std::vector<Unit> units) : units_(units.begin(), units.end()) {}
   int next(int waitMs) {
-    if (units_.empty()) return -1;
+    if (units_.empty()) {
+      if (waitMs > 0) elapsedMs_ += waitMs;
+      return -1;
+    }
     Unit& u = units_.front();
     if (waitMs >= 0 && u.afterMs > waitMs) {
       u.afterMs -= waitMs;  // the wait runs out first
+      elapsedMs_ += waitMs;
       return -1;
     }
+    elapsedMs_ += u.afterMs;
     int unit = u.unit;
     units_.pop_front();
     return unit;
   }
+  // The virtual time that has passed.
+  int elapsedMs() const { return elapsedMs_; }
 
  private:
   std::deque<Unit> units_;
+  int elapsedMs_ = 0;
 };
 
 std::string name(const TermKey& k) {
   if (k.isKey) return "key" + std::to_string(k.code);
   if (k.alt) return "Alt+" + std::string(1, static_cast<char>(k.code));
   if (k.code == 27) return "Esc";
+  if (k.code == TermKeyReader::kCtrlC) return "Ctrl+C";
   if (k.code == '\t') return "Tab";
   if (k.code == '\r') return "Enter";
   return std::string(1, static_cast<char>(k.code));
@@ -202,17 +288,50 @@ TEST(UiTermKeyReader, EscapeAsTerminalUsersKnowIt) {
        {"key259", "a"}},
       {"a stray byte after Esc is dropped", {{0, kEsc}, {100, 0xFC}, {100, 'b'}}, {"Alt+b"}},
       {"typing after the delay is plain", {{0, 'a'}, {2000, 'b'}}, {"a", "b"}},
+      {"Esc then Ctrl+C: Ctrl+C alone", {{0, kEsc}, {200, 3}, {0, 'a'}}, {"Ctrl+C", "a"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Script script(c.units);
     TermInput decoder(kUtf8);
-    TermKeyReader reader([&script](int waitMs) { return script.next(waitMs); }, decoder);
+    TermKeyReader reader([&script](int waitMs) { return script.next(waitMs); }, decoder,
+                         TermKeyReader::kEscDelayMs, [&script] { return script.elapsedMs(); });
     std::vector<std::string> keys;
     for (TermKey k = reader.Next(); !k.none(); k = reader.Next()) keys.push_back(name(k));
     EXPECT_EQ(keys, c.keys);
   }
 }
+
+// The key after Esc Esc, or after a lone Esc, comes when the virtual clock
+// says: Esc Esc acts as the second Esc arrives, a lone Esc when the delay
+// has run out, and neither waits longer.
+TEST(UiTermKeyReader, EscapeActsAtItsTime) {
+  constexpr int kEsc = 27;
+  const struct {
+    const char* what;
+    std::vector<Script::Unit> units;
+    int actsAtMs;
+  } cases[] = {
+      {"Esc Esc, 100 ms apart", {{0, kEsc}, {100, kEsc}}, 100},
+      {"Esc Esc at machine speed", {{0, kEsc}, {0, kEsc}}, 0},
+      {"a lone Esc", {{0, kEsc}}, TermKeyReader::kEscDelayMs},
+      {"a lone Esc, a key long after it", {{0, kEsc}, {5000, 'b'}}, TermKeyReader::kEscDelayMs},
+      {"Esc, then Ctrl+C", {{0, kEsc}, {300, 3}}, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script script(c.units);
+    TermInput decoder(kUtf8);
+    TermKeyReader reader([&script](int waitMs) { return script.next(waitMs); }, decoder,
+                         TermKeyReader::kEscDelayMs, [&script] { return script.elapsedMs(); });
+    TermKey k = reader.Next();
+    EXPECT_FALSE(k.none());
+    EXPECT_EQ(script.elapsedMs(), c.actsAtMs);
+  }
+}
+
+const std::string kProbstzellaCrailsheim =
+    "Sonneberg (Th\xFCr) Hbf*Lichtenfels*Hochstadt-Marktzeuln*Hof Hbf*Marktredwitz*Ansbach";
 
 TEST(UiTermWrap, BreaksLongTextsAtASeparatorNearTheEnd) {
   TermOutput utf8(kUtf8), ascii(kAscii);
@@ -251,11 +370,65 @@ TEST(UiTermWrap, BreaksLongTextsAtASeparatorNearTheEnd) {
        "\xFC\xFC\xFC\xFC*ab",
        8,
        4,
-       {"\xFC\xFC\xFC\xFC", "*ab"}},
+       {"\xFC\xFC\xFC\xFC", "ab"}},
+      {"a name is never torn: the row ends after the '*' before it",
+       utf8,
+       kProbstzellaCrailsheim,
+       59,
+       4,
+       {"Sonneberg (Th\xFCr) Hbf*Lichtenfels*Hochstadt-Marktzeuln*", "Hof Hbf*Marktredwitz*Ansbach"}},
+      {"a name longer than the row breaks at a blank in it",
+       utf8,
+       "A*Sonneberg (Th\xFCr) Hbf*B",
+       12,
+       4,
+       {"A*", "Sonneberg", "(Th\xFCr) Hbf*B"}},
+      {"a name that fills the row exactly: the break takes the '*'", utf8, "Abcdefghij*Klm",
+       10, 4, {"Abcdefghij", "Klm"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(TermWrap(c.out, c.text, c.width, c.lines), c.rows);
+  }
+}
+
+// At every width, each row of a route text but the last ends after a '*'
+// (or with a name that fills it exactly), unless it lies inside a name
+// longer than the whole row; no character is lost but the blank or the
+// '*' a break takes the place of.
+TEST(UiTermWrap, RouteTextRowsEndBetweenNamesAtEveryWidth) {
+  TermOutput utf8(kUtf8), ascii(kAscii);
+  const std::string texts[] = {
+      kProbstzellaCrailsheim,
+      "F\xFCrth*Forchheim*Bamberg*Bad Staffelstein*Lichtenfels*(Hochstadt-M.)*Kronach",
+  };
+  for (const TermOutput* out : {&utf8, &ascii}) {
+    for (const std::string& text : texts) {
+      for (int width = 6; width <= 90; ++width) {
+        SCOPED_TRACE(text + " at " + std::to_string(width));
+        std::vector<std::string> rows = TermWrap(*out, text, width, 100);
+        size_t at = 0;  // where the row starts in the text
+        for (size_t i = 0; i < rows.size(); ++i) {
+          const std::string& row = rows[i];
+          if (at < text.size() && (text[at] == ' ' || text[at] == '*')) ++at;  // the break's
+          ASSERT_EQ(text.compare(at, row.size(), row), 0) << "row " << i << ": " << row;
+          size_t end = at + row.size();
+          if (i + 1 < rows.size()) {
+            EXPECT_LE(out->Cells(row), width) << row;
+            bool betweenNames = row.back() == '*' || text[end] == '*';
+            // The name the row lies in.
+            size_t before = at == 0 ? std::string::npos : text.rfind('*', at - 1);
+            size_t from = before == std::string::npos ? 0 : before + 1;
+            size_t to = text.find('*', at);
+            if (to == std::string::npos) to = text.size();
+            bool insideLongName = end <= to && out->Cells(text.substr(from, to - from)) > width;
+            EXPECT_TRUE(betweenNames || insideLongName) << "row " << i << ": " << row;
+          }
+          at = end;
+        }
+        EXPECT_EQ(at, text.size());
+      }
+    }
   }
 }
 
