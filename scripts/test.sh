@@ -14,5 +14,13 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset" -j "$(nproc)"
 done
+# The release build as it is installed: install rules, manual pages and
+# the Debian package (tests/install/install_test.sh; nothing is installed
+# into the machine).
+echo "== release build: install, manual pages, package"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+bash tests/install/install_test.sh build/release
+
 echo "== fuzz targets"
 bash scripts/fuzz.sh -r
