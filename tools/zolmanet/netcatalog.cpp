@@ -94,50 +94,73 @@ const CatalogEntry* FindCatalogEntry(const char ssid[2], uint16_t number) {
   return nullptr;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+/* Reads the parameter number of the placeholder whose '%' stands at i
+** into n; *k ends after its digits. Returns what is wrong, or "". */
+std::string ParameterNumber(const std::string& p, size_t i, size_t* k, int* n) {
+  const size_t digits = i + 1;
+  *k = digits;
+  while (*k < p.size() && IsDigit(p[*k])) ++*k;
+  if (*k == digits) return "placeholder at " + std::to_string(i + 1) + " has no parameter number";
+  /* Three digits or more name no parameter whatever their value (and
+  ** would not fit an int). */
+  const std::string num = p.substr(digits, *k - digits);
+  *n = num.size() > 2 ? 99 : std::stoi(num);
+  if (*n < 1 || *n > 10) return "placeholder %" + num + " names no parameter (1 to 10)";
+  return "";
+}
+
+/* Skips the ":[+|-]width[:c]" or ":c" (a sub-format character) that may
+** follow the parameter number at k; returns where the conversion stands
+** (at or past the end when there is none). */
+size_t SkipFormat(const std::string& p, size_t k) {
+  if (k >= p.size() || p[k] != ':') return k;
+  ++k;
+  if (k < p.size() && (p[k] == '+' || p[k] == '-' || IsDigit(p[k]))) {
+    if (p[k] == '+' || p[k] == '-') ++k;
+    while (k < p.size() && IsDigit(p[k])) ++k;
+    if (k < p.size() && p[k] == ':') k += 2;
+    return k;
+  }
+  return k + 1; /* the sub-format character */
+}
+
+/* Whether conversion conv of parameter n fits the parameter types. */
+std::string CheckConversion(int n, char conv, const std::string& types) {
+  if (static_cast<size_t>(n) > types.size()) {
+    return "placeholder %" + std::to_string(n) + conv +
+           " refers to a parameter the message does not have (" + std::to_string(types.size()) +
+           " parameters)";
+  }
+  const char type = types[static_cast<size_t>(n) - 1];
+  const bool fits = (conv == 'd' && (type == 'd' || type == 'l')) ||
+                    (conv == 's' && (type == 's' || type == 'a')) || (conv == 't' && type == 't');
+  if (!fits) {
+    return std::string("placeholder %") + std::to_string(n) + conv +
+           " does not fit parameter type '" + type + "'";
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string CheckPlaceholders(const std::string& p, const std::string& types) {
-  size_t i = 0;
-  while (i < p.size()) {
-    if (p[i] != '%') {
-      ++i;
-      continue;
-    }
+  for (size_t i = p.find('%'); i != std::string::npos; i = p.find('%', i)) {
     if (i + 1 < p.size() && p[i + 1] == '%') {
       i += 2;
       continue;
     }
-    size_t k = i + 1;
-    size_t digits = k;
-    while (k < p.size() && p[k] >= '0' && p[k] <= '9') ++k;
-    if (k == digits) return "placeholder at " + std::to_string(i + 1) + " has no parameter number";
-    /* Three digits or more name no parameter whatever their value (and
-    ** would not fit an int). */
-    const std::string num = p.substr(digits, k - digits);
-    int n = num.size() > 2 ? 99 : std::stoi(num);
-    if (n < 1 || n > 10) return "placeholder %" + num + " names no parameter (1 to 10)";
-    if (k < p.size() && p[k] == ':') {
-      ++k;
-      if (k < p.size() && (p[k] == '+' || p[k] == '-' || (p[k] >= '0' && p[k] <= '9'))) {
-        if (p[k] == '+' || p[k] == '-') ++k;
-        while (k < p.size() && p[k] >= '0' && p[k] <= '9') ++k;
-        if (k < p.size() && p[k] == ':') k += 2;
-      } else {
-        k += 1; /* the sub-format character */
-      }
-    }
+    size_t k = 0;
+    int n = 0;
+    std::string bad = ParameterNumber(p, i, &k, &n);
+    if (!bad.empty()) return bad;
+    k = SkipFormat(p, k);
     if (k >= p.size()) return "placeholder %" + std::to_string(n) + " has no conversion";
-    char conv = p[k];
-    if (static_cast<size_t>(n) > types.size()) {
-      return "placeholder %" + std::to_string(n) + conv +
-             " refers to a parameter the message does not have (" + std::to_string(types.size()) +
-             " parameters)";
-    }
-    char type = types[static_cast<size_t>(n) - 1];
-    bool fits = (conv == 'd' && (type == 'd' || type == 'l')) ||
-                (conv == 's' && (type == 's' || type == 'a')) || (conv == 't' && type == 't');
-    if (!fits) {
-      return std::string("placeholder %") + std::to_string(n) + conv +
-             " does not fit parameter type '" + type + "'";
-    }
+    bad = CheckConversion(n, p[k], types);
+    if (!bad.empty()) return bad;
     i = k + 1;
   }
   return "";

@@ -42,10 +42,10 @@ struct CompiledNet {
   std::vector<dmw::PbhfRecord> pbhf;
   std::vector<dmw::FehlRecord> fehl;
   std::vector<dmw::StenPair> sten;
-  std::vector<uint32_t> grenNodes;         /* ascending */
-  std::vector<dmw::GrenPair> gren;         /* every node pair, in matrix order */
-  std::vector<dmw::GrenPair> grenHistory;  /* older versions, by pair, newest first */
-  std::vector<dmw::TdrgEntry> tdrg;        /* by area, groups in description order */
+  std::vector<uint32_t> grenNodes;        /* ascending */
+  std::vector<dmw::GrenPair> gren;        /* every node pair, in matrix order */
+  std::vector<dmw::GrenPair> grenHistory; /* older versions, by pair, newest first */
+  std::vector<dmw::TdrgEntry> tdrg;       /* by area, groups in description order */
   std::vector<dmw::RbgtEntry> rbgt;
   std::vector<dmw::FbrrRecord> fbrr;
   std::vector<dmw::FbrwRecord> fbrw;

@@ -39,63 +39,68 @@ struct Token {
   throw CompileError(At(pos, text));
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+/* Reads the quoted text whose opening quote stands at line[*i] into raw,
+** with its escapes resolved; *i ends after the closing quote. */
+void ReadQuoted(const std::string& line, size_t* i, std::string* raw, const Pos& pos) {
+  const size_t n = line.size();
+  for (++*i; *i < n; ++*i) {
+    const char q = line[*i];
+    if (q == '"') {
+      ++*i;
+      return;
+    }
+    if (q == '\\') {
+      if (*i + 1 >= n || (line[*i + 1] != '"' && line[*i + 1] != '\\')) {
+        Fail(pos, "unknown escape in a quoted text (only \\\" and \\\\)");
+      }
+      ++*i;
+    }
+    raw->push_back(line[*i]);
+  }
+  Fail(pos, "quoted text is not closed");
+}
+
+/* Reads the token that starts at line[*i] (no blank, no '#'): its key up
+** to the first '=' outside quotes, and its value, of which one part may
+** be quoted; *i ends at the blank or comment after it. */
+Token ReadToken(const std::string& line, size_t* i, const Pos& pos) {
+  Token t;
+  std::string raw;
+  bool seenEq = false;
+  while (*i < line.size() && !IsBlank(line[*i]) && line[*i] != '#') {
+    const char c = line[*i];
+    if (c == '=' && !seenEq && !t.quoted) {
+      if (raw.empty()) Fail(pos, "'=' without a key");
+      t.key = std::move(raw);
+      raw.clear();
+      seenEq = true;
+      ++*i;
+    } else if (c == '"') {
+      if (t.quoted) Fail(pos, "a token holds two quoted texts");
+      t.quoted = true;
+      ReadQuoted(line, i, &raw, pos);
+    } else {
+      raw.push_back(c);
+      ++*i;
+    }
+  }
+  if (seenEq && raw.empty() && !t.quoted) Fail(pos, "key '" + t.key + "' has no value");
+  t.value = std::move(raw);
+  return t;
+}
+
+/* The tokens of a line, up to a '#' outside a quoted text. */
 std::vector<Token> Tokenize(const std::string& line, const Pos& pos) {
   std::vector<Token> out;
   size_t i = 0;
-  const size_t n = line.size();
-  while (i < n) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
+  while (i < line.size() && line[i] != '#') {
+    if (IsBlank(line[i])) {
       ++i;
       continue;
     }
-    if (c == '#') break;
-    Token t;
-    std::string raw;
-    bool seenEq = false;
-    while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-      c = line[i];
-      if (c == '#') break;
-      if (c == '=' && !seenEq && !t.quoted) {
-        t.key = raw;
-        raw.clear();
-        seenEq = true;
-        if (t.key.empty()) Fail(pos, "'=' without a key");
-        ++i;
-        continue;
-      }
-      if (c == '"') {
-        if (t.quoted) Fail(pos, "a token holds two quoted texts");
-        t.quoted = true;
-        ++i;
-        bool closed = false;
-        while (i < n) {
-          char q = line[i];
-          if (q == '\\') {
-            if (i + 1 >= n || (line[i + 1] != '"' && line[i + 1] != '\\')) {
-              Fail(pos, "unknown escape in a quoted text (only \\\" and \\\\)");
-            }
-            raw.push_back(line[i + 1]);
-            i += 2;
-            continue;
-          }
-          if (q == '"') {
-            closed = true;
-            ++i;
-            break;
-          }
-          raw.push_back(q);
-          ++i;
-        }
-        if (!closed) Fail(pos, "quoted text is not closed");
-        continue;
-      }
-      raw.push_back(c);
-      ++i;
-    }
-    if (seenEq && raw.empty() && !t.quoted) Fail(pos, "key '" + t.key + "' has no value");
-    t.value = raw;
-    out.push_back(t);
+    out.push_back(ReadToken(line, &i, pos));
   }
   return out;
 }
