@@ -440,4 +440,25 @@ TEST(VariantenLaufweg, SkippedSidesAndAFailingLookup) {
   EbLaufwegListenFreigeben(w);
 }
 
+// A list that refuses a record (here the destination list, its header
+// made unusable for the call) ends the building with status id "TT" and
+// code 4006.
+TEST(VariantenLaufweg, ARefusedRecordEndsWithTheListFailure) {
+  Umgebung u(grundNetz());
+  EbLaufwegListen* w = EbVarArbeitslisten();
+  EbSuchStatus st{};
+  EbWegeVariantenSuchen(&listeEbWegeBhf, nullptr, &listeEbWegeVar, &st, 99, 0);
+  ASSERT_EQ(st.code, 1125);
+  const EbPunkt rel[EB_REL_ANZAHL] = {};
+  const std::int32_t groesse = w->ziel.elementSize;
+  w->ziel.elementSize = 0;
+  st = EbLaufwegSaetzeBilden(w, endenRollen(), rel, kTag);
+  w->ziel.elementSize = groesse;
+  EXPECT_EQ(st.code, EB_VAR_LISTENFEHLER);
+  EXPECT_EQ(std::string(st.id, 2), "TT");
+  EXPECT_EQ(w->abgang.count, 1u);  // the plain origin record went in
+  EXPECT_EQ(w->ziel.count, 0u);
+  EbLaufwegListenFreigeben(w);
+}
+
 }  // namespace
