@@ -119,6 +119,155 @@ void fvUmkehren(std::uint32_t fv[4]) {
   }
 }
 
+/* What the walk over a direction's chain gathers for its rail part. */
+struct KmSummen {
+  bool alleEnd = true;     /* only end sections (no relation, node or plain line) */
+  bool einigeEnd = false;  /* at least one end section */
+  bool linienFlag = false; /* a line marked 'J' or 'U' */
+  std::uint32_t km1 = 0;
+  std::uint32_t km2 = 0;
+};
+
+/* The relation's key, number, stations in travel order and its kilometres. */
+void relationUebernehmen(EbWeg* weg, const EbListNode* k) {
+  const FbrrSatz rel = EbNutzlastLesen<FbrrSatz>(k);
+  weg->relSchluessel = rel.keyNo;
+  weg->relNummer = rel.relationNo;
+  weg->relAttribut = rel.u16At8;
+  for (int i = 0; i < 4; ++i) weg->fvRelation[i] = DbBhfLokal(rel.stations[i]);
+  if (k->umgekehrt != 0) {
+    fvUmkehren(weg->fvRelation);
+    weg->relRichtung = 2;
+  } else {
+    weg->relRichtung = 1;
+  }
+  weg->kmWzVxt = rel.numbers[0];
+  weg->kmDrVxt = 0;
+}
+
+void linieZaehlen(const EbListNode* k, KmSummen* summen) {
+  const StenSatz st = EbNutzlastLesen<StenSatz>(k);
+  if (st.flag3 == 'J')
+    summen->einigeEnd = true;
+  else
+    summen->alleEnd = false;
+  if (st.flag2 == 'J' || st.flag2 == 'U') summen->linienFlag = true;
+  summen->km1 += st.kmPart1;
+  summen->km2 += st.kmPart2;
+}
+
+void neSeeUebernehmen(const EbListNode* k, EbNeSeeTeil* neSee) {
+  const NesrSatz n = EbNutzlastLesen<NesrSatz>(k);
+  neSee->streckenNr = n.value1;
+  neSee->kmNe = n.value2;
+  neSee->neSeeCode = n.value3;
+}
+
+/* One element of a direction's chain: its station, relation, kilometres or
+** Ne/See data into the answer, its kilometres and marks into the sums. */
+void elementZaehlen(const EbListNode* k, EbWeg* weg, EbNeSeeTeil* neSee, KmSummen* summen) {
+  switch (k->typ) {
+    case EB_ELEM_START:
+      weg->bhfVon = EbNutzlastLesen<EbhfSatz>(k).station;
+      break;
+    case EB_ELEM_ZIEL:
+      weg->bhfNach = EbNutzlastLesen<EbhfSatz>(k).station;
+      break;
+    case EB_ELEM_RELATION:
+      relationUebernehmen(weg, k);
+      summen->alleEnd = false;
+      break;
+    case EB_ELEM_KNOTEN: {
+      const GrenSatz g = EbNutzlastLesen<GrenSatz>(k);
+      summen->km1 += g.kmPart1;
+      summen->km2 += g.kmPart2;
+      summen->alleEnd = false;
+      break;
+    }
+    case EB_ELEM_LINIE:
+      linieZaehlen(k, summen);
+      break;
+    case EB_ELEM_NESEE:
+      neSeeUebernehmen(k, neSee);
+      break;
+    case EB_ELEM_NEPUNKT:
+      neSee->tarifgebiet = EbNutzlastLesen<EbhfSatz>(k).letters[kEbhfLetterKmPart];
+      break;
+    default:
+      break;
+  }
+}
+
+/* The rail part's kilometres and marks. A route of end sections only has
+** no kilometres of its own: any found raises EB_RC_ENDABSCHNITT_KM unless
+** the caller switched that check off. */
+void bahnSummenSetzen(EbWeg* weg, const KmSummen& summen, std::uint32_t flags) {
+  if (summen.alleEnd) {
+    const bool km = summen.km1 != 0 || summen.km2 != 0 || weg->kmWzVxt != 0 || weg->kmDrVxt != 0;
+    if ((flags & EB_FLAG_KEIN_1405) == 0 && km) EbRaiseEinfach(EB_RC_ENDABSCHNITT_KM);
+    weg->endMarke = 'A';
+  } else {
+    weg->endMarke = summen.einigeEnd ? 'J' : 'N';
+  }
+  weg->kmWz = summen.km1;
+  weg->kmDr = summen.km2;
+  weg->linienMarke = summen.linienFlag ? 'J' : 'N';
+}
+
+/* Break points and adjoining stations of both directions. */
+void punkteUebernehmen(EbWeg* hin, EbWeg* rueck, const EbAuftrag* auftrag,
+                       const std::int32_t anstoss[4]) {
+  hin->bpVorlauf = static_cast<std::uint32_t>(auftrag->beruehrung[EB_HIN][0]);
+  hin->bpNachlauf = static_cast<std::uint32_t>(auftrag->beruehrung[EB_HIN][1]);
+  rueck->bpVorlauf = static_cast<std::uint32_t>(auftrag->beruehrung[EB_RUECK][0]);
+  rueck->bpNachlauf = static_cast<std::uint32_t>(auftrag->beruehrung[EB_RUECK][1]);
+  hin->anstossStart = static_cast<std::uint32_t>(anstoss[0]);
+  hin->anstossZiel = static_cast<std::uint32_t>(anstoss[1]);
+  rueck->anstossStart = static_cast<std::uint32_t>(anstoss[2]);
+  rueck->anstossZiel = static_cast<std::uint32_t>(anstoss[3]);
+}
+
+/* Relation A does not apply at an end that lies on the Ne/See part. */
+void relationANeSeeEnden(EbAuftrag* auftrag) {
+  const std::int32_t typ = auftrag->typ;
+  if (typ == '6' || typ == '4') {
+    auftrag->relA[EB_HIN].gefundenStart = 0;
+    auftrag->relA[EB_RUECK].gefundenEnde = 0;
+  }
+  if (typ == '5' || typ == '4') {
+    auftrag->relA[EB_HIN].gefundenEnde = 0;
+    auftrag->relA[EB_RUECK].gefundenStart = 0;
+  }
+}
+
+/* Route texts of both directions and, when asked for, the segment lists. */
+void texteBauen(EbAuftrag* auftrag, EbErgebnis* ergebnis, EbAbschnitte* abschnitte,
+                std::uint32_t breite, std::uint32_t flags, bool zweiWege) {
+  const UtDayNumber tag = auftrag->datum;
+  const std::int32_t r = richtungText(&ergebnis->hin, ergebnis->markenHin, breite, EbSlotHin,
+                                      textOptionen(flags, &auftrag->relA[EB_HIN]), tag);
+  if (r == -1) auftrag->wegetextProblem = 1;
+  const bool liste = (flags & EB_FLAG_ABSCHNITTE) != 0 && abschnitte != nullptr;
+  if (abschnitte != nullptr) abschnitte->gefuellt = liste ? 1 : 0;
+  if (liste) EbAbschnitteFuellen(static_cast<std::uint32_t>(EbSlotHin), abschnitte->hin, tag);
+  if (!zweiWege) return;
+  const std::int32_t rr = richtungText(&ergebnis->rueck, ergebnis->markenRueck, breite, EbSlotRueck,
+                                       textOptionen(flags, &auftrag->relA[EB_RUECK]), tag);
+  if (rr != 0) auftrag->wegetextProblem = 1;
+  if (liste) EbAbschnitteFuellen(static_cast<std::uint32_t>(EbSlotRueck), abschnitte->rueck, tag);
+}
+
+/* A return journey of type '5' or '6' shows no route text for a direction
+** without rail kilometres. */
+void leereTexteOhneBahn(const EbAuftrag* auftrag, EbErgebnis* ergebnis) {
+  const std::int32_t typ = auftrag->typ;
+  if (auftrag->rueckfahrt == 0 || (typ != '5' && typ != '6')) return;
+  if (auftrag->bahnKm[EB_HIN] == 0)
+    std::memset(ergebnis->hin.wegetext, ' ', sizeof ergebnis->hin.wegetext);
+  if (auftrag->bahnKm[EB_RUECK] == 0)
+    std::memset(ergebnis->rueck.wegetext, ' ', sizeof ergebnis->rueck.wegetext);
+}
+
 }  // namespace
 
 void EbUrboAnhaengen(char text[25], char klar[25]) {
@@ -168,79 +317,10 @@ void EbSummiereKm(std::uint32_t slot, EbWeg* weg, EbNeSeeTeil* neSee, std::int32
   weg->bhfVon = 0;
   weg->bhfNach = 0;
 
-  bool alleEnd = true, einigeEnd = false, linienFlag = false;
-  std::uint32_t km1 = 0, km2 = 0;
+  KmSummen summen;
   EbListSlot* s = EbKetteLaufBeginnen(slot);
-  while (const EbListNode* k = EbKetteNaechstes(s)) {
-    switch (k->typ) {
-      case EB_ELEM_START:
-        weg->bhfVon = EbNutzlastLesen<EbhfSatz>(k).station;
-        break;
-      case EB_ELEM_ZIEL:
-        weg->bhfNach = EbNutzlastLesen<EbhfSatz>(k).station;
-        break;
-      case EB_ELEM_RELATION: {
-        const FbrrSatz rel = EbNutzlastLesen<FbrrSatz>(k);
-        weg->relSchluessel = rel.keyNo;
-        weg->relNummer = rel.relationNo;
-        weg->relAttribut = rel.u16At8;
-        for (int i = 0; i < 4; ++i) weg->fvRelation[i] = DbBhfLokal(rel.stations[i]);
-        if (k->umgekehrt != 0) {
-          fvUmkehren(weg->fvRelation);
-          weg->relRichtung = 2;
-        } else {
-          weg->relRichtung = 1;
-        }
-        weg->kmWzVxt = rel.numbers[0];
-        weg->kmDrVxt = 0;
-        alleEnd = false;
-        break;
-      }
-      case EB_ELEM_KNOTEN: {
-        const GrenSatz g = EbNutzlastLesen<GrenSatz>(k);
-        km1 += g.kmPart1;
-        km2 += g.kmPart2;
-        alleEnd = false;
-        break;
-      }
-      case EB_ELEM_LINIE: {
-        const StenSatz st = EbNutzlastLesen<StenSatz>(k);
-        if (st.flag3 == 'J')
-          einigeEnd = true;
-        else
-          alleEnd = false;
-        if (st.flag2 == 'J' || st.flag2 == 'U') linienFlag = true;
-        km1 += st.kmPart1;
-        km2 += st.kmPart2;
-        break;
-      }
-      case EB_ELEM_NESEE: {
-        const NesrSatz n = EbNutzlastLesen<NesrSatz>(k);
-        neSee->streckenNr = n.value1;
-        neSee->kmNe = n.value2;
-        neSee->neSeeCode = n.value3;
-        break;
-      }
-      case EB_ELEM_NEPUNKT:
-        neSee->tarifgebiet = EbNutzlastLesen<EbhfSatz>(k).letters[kEbhfLetterKmPart];
-        break;
-      default:
-        break;
-    }
-  }
-
-  if (!bahn) return;
-  if (alleEnd) {
-    if ((flags & EB_FLAG_KEIN_1405) == 0 &&
-        (km1 != 0 || km2 != 0 || weg->kmWzVxt != 0 || weg->kmDrVxt != 0))
-      EbRaiseEinfach(EB_RC_ENDABSCHNITT_KM);
-    weg->endMarke = 'A';
-  } else {
-    weg->endMarke = einigeEnd ? 'J' : 'N';
-  }
-  weg->kmWz = km1;
-  weg->kmDr = km2;
-  weg->linienMarke = linienFlag ? 'J' : 'N';
+  while (const EbListNode* k = EbKetteNaechstes(s)) elementZaehlen(k, weg, neSee, &summen);
+  if (bahn) bahnSummenSetzen(weg, summen, flags);
 }
 
 void EbKopiereHinweg(EbErgebnis* ergebnis, std::int32_t typ) {
@@ -277,7 +357,6 @@ void EbKopiereHinweg(EbErgebnis* ergebnis, std::int32_t typ) {
 void EbErstelleErgebnis(EbAuftrag* auftrag, EbErgebnis* ergebnis, std::int32_t anstoss[4],
                         EbAbschnitte* abschnitte, const EbAnfrage* anfrage, std::uint32_t flags) {
   const std::int32_t typ = auftrag->typ;
-  const UtDayNumber tag = auftrag->datum;
   const std::uint32_t breite = std::min(static_cast<std::uint32_t>(anfrage->textBreite),
                                         static_cast<std::uint32_t>(EB_WEGETEXT_LAENGE));
 
@@ -287,54 +366,19 @@ void EbErstelleErgebnis(EbAuftrag* auftrag, EbErgebnis* ergebnis, std::int32_t a
 
   EbWeg* hin = &ergebnis->hin;
   EbWeg* rueck = &ergebnis->rueck;
-  hin->bpVorlauf = static_cast<std::uint32_t>(auftrag->beruehrung[EB_HIN][0]);
-  hin->bpNachlauf = static_cast<std::uint32_t>(auftrag->beruehrung[EB_HIN][1]);
-  rueck->bpVorlauf = static_cast<std::uint32_t>(auftrag->beruehrung[EB_RUECK][0]);
-  rueck->bpNachlauf = static_cast<std::uint32_t>(auftrag->beruehrung[EB_RUECK][1]);
-  hin->anstossStart = static_cast<std::uint32_t>(anstoss[0]);
-  hin->anstossZiel = static_cast<std::uint32_t>(anstoss[1]);
-  rueck->anstossStart = static_cast<std::uint32_t>(anstoss[2]);
-  rueck->anstossZiel = static_cast<std::uint32_t>(anstoss[3]);
-
-  /* Relation A does not apply at an end that lies on the Ne/See part. */
-  if (typ == '6' || typ == '4') {
-    auftrag->relA[EB_HIN].gefundenStart = 0;
-    auftrag->relA[EB_RUECK].gefundenEnde = 0;
-  }
-  if (typ == '5' || typ == '4') {
-    auftrag->relA[EB_HIN].gefundenEnde = 0;
-    auftrag->relA[EB_RUECK].gefundenStart = 0;
-  }
-
+  punkteUebernehmen(hin, rueck, auftrag, anstoss);
+  relationANeSeeEnden(auftrag);
   relationsFlags(hin, &auftrag->relA[EB_HIN], &auftrag->relB[EB_HIN]);
   if (zweiWege) relationsFlags(rueck, &auftrag->relA[EB_RUECK], &auftrag->relB[EB_RUECK]);
 
-  if (auftrag->texteBauen != 0) {
-    const std::int32_t r = richtungText(hin, ergebnis->markenHin, breite, EbSlotHin,
-                                        textOptionen(flags, &auftrag->relA[EB_HIN]), tag);
-    if (r == -1) auftrag->wegetextProblem = 1;
-    const bool liste = (flags & EB_FLAG_ABSCHNITTE) != 0 && abschnitte != nullptr;
-    if (abschnitte != nullptr) abschnitte->gefuellt = liste ? 1 : 0;
-    if (liste) EbAbschnitteFuellen(static_cast<std::uint32_t>(EbSlotHin), abschnitte->hin, tag);
-    if (zweiWege) {
-      const std::int32_t rr = richtungText(rueck, ergebnis->markenRueck, breite, EbSlotRueck,
-                                           textOptionen(flags, &auftrag->relA[EB_RUECK]), tag);
-      if (rr != 0) auftrag->wegetextProblem = 1;
-      if (liste)
-        EbAbschnitteFuellen(static_cast<std::uint32_t>(EbSlotRueck), abschnitte->rueck, tag);
-    }
-  }
+  if (auftrag->texteBauen != 0) texteBauen(auftrag, ergebnis, abschnitte, breite, flags, zweiWege);
 
   EbSummiereKm(static_cast<std::uint32_t>(EbSlotHin), hin, &ergebnis->neSeeHin, typ, flags);
   if (zweiWege)
     EbSummiereKm(static_cast<std::uint32_t>(EbSlotRueck), rueck, &ergebnis->neSeeRueck, typ, flags);
 
   if (auftrag->rueckfahrt != 0 && !zweiWege) EbKopiereHinweg(ergebnis, typ);
-
-  if (auftrag->rueckfahrt != 0 && (typ == '5' || typ == '6')) {
-    if (auftrag->bahnKm[EB_HIN] == 0) std::memset(hin->wegetext, ' ', sizeof hin->wegetext);
-    if (auftrag->bahnKm[EB_RUECK] == 0) std::memset(rueck->wegetext, ' ', sizeof rueck->wegetext);
-  }
+  leereTexteOhneBahn(auftrag, ergebnis);
 
   static_assert(sizeof EbAntwortPunkte == sizeof ergebnis->punkte);
   std::memcpy(ergebnis->punkte, &EbAntwortPunkte, sizeof ergebnis->punkte);

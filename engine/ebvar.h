@@ -50,6 +50,8 @@ enum : std::uint16_t {
   EB_SF_MARKIERT = 0x0008, /* marked border point */
   EB_SF_BP_VOR = 0x0010,   /* break point before the relation */
   EB_SF_BP_NACH = 0x0020,  /* break point after the relation */
+  /* the break-point bits */
+  EB_SF_BP_MASKE = EB_SF_BP_VOR | EB_SF_BP_NACH,
   EB_SF_URSPRUNG = 0x0040,
   EB_SF_ZIEL = 0x0080,
   /* kind flags */
@@ -86,6 +88,15 @@ struct EbSuchStatus {
   std::int32_t wert;
 };
 static_assert(sizeof(EbSuchStatus) == 8);
+
+/* A list operation of the search or of the Laufweg building failed: status
+** id "TT", code EB_VAR_LISTENFEHLER. (The route assembly's own list
+** failures keep the id the status has at that point.) */
+inline void EbVarListenFehler(EbSuchStatus* st) {
+  st->id[0] = 'T';
+  st->id[1] = 'T';
+  st->code = EB_VAR_LISTENFEHLER;
+}
 
 /* Element of "listeEbGlstProfil" (key: the first 8 bytes). */
 struct EbGlstProfil {
@@ -220,11 +231,11 @@ std::int32_t EbEbgbPunktLesen(std::uint32_t bahnhof, UtDayNumber tag, EbLaufwegP
                               std::int32_t* gefunden, std::uint16_t ebgbKey);
 
 /* Origin and destination Laufweg records of every entry of
-** "listeEbGlstProfil" into "listeEbLaufwegAbgang" and "listeEbLaufwegZiel". */
-EbSuchStatus EbLaufwegSaetzeBilden(EbLaufwegListen* arbeit, EbPunkt ursprung, EbPunkt ziel,
-                                   const EbPunkt relation[EB_REL_ANZAHL], const char* marke,
-                                   EbPunkt grenzeMarkiert, EbPunkt grenzeEinfach, EbPunkt bp1,
-                                   EbPunkt bp2, UtDayNumber tag);
+** "listeEbGlstProfil" into "listeEbLaufwegAbgang" and "listeEbLaufwegZiel".
+** The ends, break points, border points and border marker come from the
+** role record of "listeEbBhf", the relation's start and end from relation. */
+EbSuchStatus EbLaufwegSaetzeBilden(EbLaufwegListen* arbeit, const EbRollenSatz& rollen,
+                                   const EbPunkt relation[EB_REL_ANZAHL], UtDayNumber tag);
 
 /* ---- ebvarrollen.cpp ---------------------------------------------------- */
 

@@ -109,7 +109,7 @@ EbVarFolge EbVarFolgeLesen(const EbSuchAnfrage* a, const UtList* bhf, const EbWe
   ** still open is passed over. */
   int stufe = 0; /* 0 BP-Vor open, 1 relation start, 2 relation end, 3 BP-Nach, 4 destination */
   while ((p = punkt(i)) != nullptr) {
-    if (stufe <= 0 && (p->seitenFlags & 0x30) == EB_SF_BP_VOR) {
+    if (stufe <= 0 && (p->seitenFlags & EB_SF_BP_MASKE) == EB_SF_BP_VOR) {
       f.w[EB_VF_BP_VOR] = nehmen(p);
       stufe = 1;
     } else if (stufe <= 1 && (p->punktFlags & EB_PF_REL_START) != 0) {
@@ -118,7 +118,7 @@ EbVarFolge EbVarFolgeLesen(const EbSuchAnfrage* a, const UtList* bhf, const EbWe
     } else if (stufe == 2 && (p->punktFlags & EB_PF_REL_ENDE) != 0) {
       f.w[EB_VF_REL_ENDE] = nehmen(p);
       stufe = 3;
-    } else if (stufe <= 3 && (p->seitenFlags & 0x30) == EB_SF_BP_NACH) {
+    } else if (stufe <= 3 && (p->seitenFlags & EB_SF_BP_MASKE) == EB_SF_BP_NACH) {
       f.w[EB_VF_BP_NACH] = nehmen(p);
       stufe = 4;
     } else if ((p->punktFlags & EB_PF_ZIEL) != 0 &&

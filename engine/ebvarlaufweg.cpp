@@ -131,94 +131,97 @@ std::int32_t satzErgaenzen(EbLaufweg* s, const EbGlstProfil& e, bool grenzen, Ut
 
 bool anhaengen(UtList* l, const EbLaufweg& s) { return UtListInsert(l, l->count, &s) >= 0; }
 
-}  // namespace
-
-EbSuchStatus EbLaufwegSaetzeBilden(EbLaufwegListen* w, EbPunkt ursprung, EbPunkt ziel,
-                                   const EbPunkt relation[EB_REL_ANZAHL], const char* marke,
-                                   EbPunkt grenzeMarkiert, EbPunkt grenzeEinfach, EbPunkt bp1,
-                                   EbPunkt bp2, UtDayNumber tag) {
-  EbSuchStatus st{{'E', 'B'}, 0, 0};
-  const char m = marke != nullptr ? *marke : 'N';
-
-  EbLaufweg vorlageU{};
-  EbLaufweg vorlageZ{};
-  vorlageU.p[EB_LW_ENDE] = lwPunkt(ursprung);
-  vorlageZ.p[EB_LW_ENDE] = lwPunkt(ziel);
-  EbLaufweg* grenzSeite = m == 'V' ? &vorlageU : m == 'H' ? &vorlageZ : nullptr;
+/* The plain records of both sides, which every entry starts from: the end
+** point of its side, the border points on the side the marker names, and
+** on both sides the break points and the relation's start and end. */
+void vorlagenBilden(EbLaufweg* u, EbLaufweg* z, const EbRollenSatz& r,
+                    const EbPunkt relation[EB_REL_ANZAHL]) {
+  u->p[EB_LW_ENDE] = lwPunkt(r.start);
+  z->p[EB_LW_ENDE] = lwPunkt(r.ende);
+  EbLaufweg* grenzSeite = r.marke == 'V' ? u : r.marke == 'H' ? z : nullptr;
   if (grenzSeite != nullptr) {
-    grenzSeite->p[EB_LW_GRENZE_MARK] = lwPunkt(grenzeMarkiert);
-    grenzSeite->p[EB_LW_GRENZE] = lwPunkt(grenzeEinfach);
+    grenzSeite->p[EB_LW_GRENZE_MARK] = lwPunkt(r.grenzeMarkiert);
+    grenzSeite->p[EB_LW_GRENZE] = lwPunkt(r.grenzeEinfach);
   }
-  for (EbLaufweg* v : {&vorlageU, &vorlageZ}) {
-    v->p[EB_LW_BP1] = lwPunkt(bp1);
-    v->p[EB_LW_BP2] = lwPunkt(bp2);
+  for (EbLaufweg* v : {u, z}) {
+    v->p[EB_LW_BP1] = lwPunkt(r.bp1);
+    v->p[EB_LW_BP2] = lwPunkt(r.bp2);
     v->p[EB_LW_REL_START] = lwPunkt(relation[EB_REL_START]);
     v->p[EB_LW_REL_ENDE] = lwPunkt(relation[EB_REL_ENDE]);
   }
+}
 
-  auto listenFehler = [&st]() {
-    st.id[0] = 'T';
-    st.id[1] = 'T';
-    st.code = EB_VAR_LISTENFEHLER;
-    return st;
-  };
+/* A stand-by record: the side that found nothing under the other side's
+** key, its plain end point with this entry's other points. */
+bool ersatzAnhaengen(UtList* l, const EbLaufweg& satz, const EbLaufweg& vorlage, std::int32_t key) {
+  EbLaufweg b = satz;
+  b.eintragKey = key;
+  b.rang = 0;
+  b.gefunden = 0;
+  b.p[EB_LW_ENDE] = vorlage.p[EB_LW_ENDE];
+  return anhaengen(l, b);
+}
+
+/* The records of one profile entry: each side completed from EBGB unless
+** the entry's flags skip it; a side whose end point was found is appended
+** when the two ends differ, and the other side then gets a stand-by record.
+** Returns 0, a lookup's code, or EB_VAR_LISTENFEHLER. */
+std::int32_t eintragSaetze(EbLaufwegListen* w, const EbGlstProfil& e, const EbLaufweg& vorlageU,
+                           const EbLaufweg& vorlageZ, char marke, UtDayNumber tag) {
+  EbLaufweg u = vorlageU;
+  EbLaufweg z = vorlageZ;
+  u.eintragKey = z.eintragKey = static_cast<std::int32_t>(e.eintragKey);
+  u.rang = z.rang = e.rang;
+
+  if ((e.profilFlags & EB_PROFIL_OHNE_URSPRUNG) == 0) {
+    const std::int32_t rc = satzErgaenzen(&u, e, marke == 'V', tag);
+    if (rc != 0) return rc;
+  }
+  if ((e.profilFlags & EB_PROFIL_OHNE_ZIEL) == 0) {
+    const std::int32_t rc = satzErgaenzen(&z, e, marke == 'H', tag);
+    if (rc != 0) return rc;
+  }
+
+  std::int32_t a = 0;
+  std::int32_t d = 0;
+  if (u.p[EB_LW_ENDE].punkt.bahnhof != z.p[EB_LW_ENDE].punkt.bahnhof) {
+    if (u.gefunden == 1) {
+      if (!anhaengen(&w->abgang, u)) return EB_VAR_LISTENFEHLER;
+      a = u.eintragKey;
+    }
+    if (z.gefunden == 1) {
+      if (!anhaengen(&w->ziel, z)) return EB_VAR_LISTENFEHLER;
+      d = z.eintragKey;
+    }
+  }
+  if (a == d) return 0;
+  if (a == 0 && !ersatzAnhaengen(&w->abgang, u, vorlageU, d)) return EB_VAR_LISTENFEHLER;
+  if (d == 0 && !ersatzAnhaengen(&w->ziel, z, vorlageZ, a)) return EB_VAR_LISTENFEHLER;
+  return 0;
+}
+
+}  // namespace
+
+EbSuchStatus EbLaufwegSaetzeBilden(EbLaufwegListen* w, const EbRollenSatz& rollen,
+                                   const EbPunkt relation[EB_REL_ANZAHL], UtDayNumber tag) {
+  EbSuchStatus st{{'E', 'B'}, 0, 0};
+  EbLaufweg vorlageU{};
+  EbLaufweg vorlageZ{};
+  vorlagenBilden(&vorlageU, &vorlageZ, rollen, relation);
 
   for (std::uint32_t i = 0; i < w->glstProfil.count; ++i) {
     EbGlstProfil e;
     std::memcpy(&e, UtListAt(&w->glstProfil, i), sizeof e);
-    EbLaufweg u = vorlageU;
-    EbLaufweg z = vorlageZ;
-    u.eintragKey = z.eintragKey = static_cast<std::int32_t>(e.eintragKey);
-    u.rang = z.rang = e.rang;
-
-    if ((e.profilFlags & EB_PROFIL_OHNE_URSPRUNG) == 0) {
-      std::int32_t rc = satzErgaenzen(&u, e, m == 'V', tag);
-      if (rc != 0) {
-        st.code = static_cast<std::uint16_t>(rc);
-        return st;
-      }
+    const std::int32_t rc = eintragSaetze(w, e, vorlageU, vorlageZ, rollen.marke, tag);
+    if (rc == EB_VAR_LISTENFEHLER) {
+      EbVarListenFehler(&st);
+      return st;
     }
-    if ((e.profilFlags & EB_PROFIL_OHNE_ZIEL) == 0) {
-      std::int32_t rc = satzErgaenzen(&z, e, m == 'H', tag);
-      if (rc != 0) {
-        st.code = static_cast<std::uint16_t>(rc);
-        return st;
-      }
-    }
-
-    std::int32_t a = 0;
-    std::int32_t d = 0;
-    if (u.p[EB_LW_ENDE].punkt.bahnhof != z.p[EB_LW_ENDE].punkt.bahnhof) {
-      if (u.gefunden == 1) {
-        if (!anhaengen(&w->abgang, u)) return listenFehler();
-        a = u.eintragKey;
-      }
-      if (z.gefunden == 1) {
-        if (!anhaengen(&w->ziel, z)) return listenFehler();
-        d = z.eintragKey;
-      }
-    }
-    if (a != d) {
-      /* The side that found nothing gets a stand-by record under the other
-      ** side's key: its plain end point with this entry's other points. */
-      if (a == 0) {
-        EbLaufweg b = u;
-        b.eintragKey = d;
-        b.rang = 0;
-        b.gefunden = 0;
-        b.p[EB_LW_ENDE] = vorlageU.p[EB_LW_ENDE];
-        if (!anhaengen(&w->abgang, b)) return listenFehler();
-      }
-      if (d == 0) {
-        EbLaufweg b = z;
-        b.eintragKey = a;
-        b.rang = 0;
-        b.gefunden = 0;
-        b.p[EB_LW_ENDE] = vorlageZ.p[EB_LW_ENDE];
-        if (!anhaengen(&w->ziel, b)) return listenFehler();
-      }
+    if (rc != 0) {
+      st.code = static_cast<std::uint16_t>(rc);
+      return st;
     }
   }
-  if (!anhaengen(&w->abgang, vorlageU) || !anhaengen(&w->ziel, vorlageZ)) return listenFehler();
+  if (!anhaengen(&w->abgang, vorlageU) || !anhaengen(&w->ziel, vorlageZ)) EbVarListenFehler(&st);
   return st;
 }

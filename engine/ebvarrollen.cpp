@@ -138,7 +138,7 @@ void grenzenUndStart(const EbPunkt& P, RollenLauf& l) {
 /* A break point is the second once a break point or a relation start was
 ** seen, else the first. */
 void bruchpunkt(const EbPunkt& P, RollenLauf& l) {
-  if ((P.seitenFlags & (EB_SF_BP_VOR | EB_SF_BP_NACH)) == 0) return;
+  if ((P.seitenFlags & EB_SF_BP_MASKE) == 0) return;
   if (l.bpGesehen || l.relStarts > 0) {
     l.r.bp2 = mitFlags(P, P.punktFlags, (P.seitenFlags & kSfBp2) | EB_SF_BP_NACH);
     ++l.r.bp2Anzahl;
@@ -577,28 +577,28 @@ void rollenErmitteln(Zusammenstellung& z) {
                           .gemeinsam = &z.g});
 }
 
-EbSuchStatus listenFehler(EbSuchStatus st) {
-  st.code = EB_VAR_LISTENFEHLER;
-  return st;
-}
-
 }  // namespace
 
 EbSuchStatus EbWegeZusammenstellen(EbLaufwegListen* w, std::uint32_t gruppenKey,
                                    const EbPunkt* punkte, std::uint16_t anzahl, UtDayNumber tag) {
   EbSuchStatus st{{'T', 'T'}, 0, 0};
   Zusammenstellung z{w, gruppenKey, tag};
-  if (!punkteAufteilen(w, punkte, anzahl)) return listenFehler(st);
+  if (!punkteAufteilen(w, punkte, anzahl)) {
+    EbVarListenFehler(&st);
+    return st;
+  }
   rollenErmitteln(z);
 
-  const EbRollenSatz& r1 = z.r1;
-  st = EbLaufwegSaetzeBilden(w, r1.start, r1.ende, z.g.relation, &r1.marke, r1.grenzeMarkiert,
-                             r1.grenzeEinfach, r1.bp1, r1.bp2, tag);
+  st = EbLaufwegSaetzeBilden(w, z.r1, z.g.relation, tag);
   if (st.code != 0) return st;
 
   z.relStartOrig = relStartBahnhof(punkte, anzahl);
   leeren(&w->bhf);
-  if (!allePaare(z)) return listenFehler(st);
+  if (!allePaare(z)) {
+    /* The id stays the Laufweg building's ("EB"). */
+    st.code = EB_VAR_LISTENFEHLER;
+    return st;
+  }
   leeren(&w->bhf2);
   leeren(&w->abgang);
   leeren(&w->ziel);

@@ -338,9 +338,8 @@ struct Suche {
     status->code = c;
   }
   void listenFehler() {
-    status->id[0] = 'T';
-    status->id[1] = 'T';
-    code = EB_VAR_LISTENFEHLER;
+    EbVarListenFehler(status);
+    code = status->code;
   }
   void warnen(std::int32_t key) {
     MsgSend(kMsgSsEngine, EB_MSG_WARN_EBGG, kMsgModeNumbered, "ls", key, UtDayText(tag));

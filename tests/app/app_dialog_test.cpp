@@ -1025,6 +1025,101 @@ TEST_F(AppDialog, CalculateShowsTheAnswerOrTheError) {
   MsgFormatTestReset();
 }
 
+// The 50 km list of Nuernberg Hbf over the sample data on the fixture's
+// day, whole and in its order: every station within 50 km, its name and
+// its kilometres (the names' DOS umlauts converted; written here as
+// Latin-1 bytes in octal, \374 for u-umlaut, so that no following letter
+// joins the escape).
+const std::vector<std::string> kNuernbergListe = {"Altdorf (b N\374rnberg) 26",
+                                                  "Altdorf West 24",
+                                                  "Ansbach 44",
+                                                  "Artelshofen 43",
+                                                  "Baiersdorf 31",
+                                                  "Behringersdorf 10",
+                                                  "Bubenreuth 27",
+                                                  "B\374chenbach 22",
+                                                  "Burgfarrnbach 11",
+                                                  "Buttenheim 47",
+                                                  "Cadolzburg 19",
+                                                  "Deining 44",
+                                                  "Dietersheim 44",
+                                                  "Eckersm\374hlen 30",
+                                                  "Eggolsheim 42",
+                                                  "Ellingen 46",
+                                                  "Eltersdorf 16",
+                                                  "Emskirchen 29",
+                                                  "Erlangen 24",
+                                                  "Erlangen-Bruck 20",
+                                                  "Eschenau 23",
+                                                  "Etzelwang 37",
+                                                  "Feucht 14",
+                                                  "Feucht Ost 16",
+                                                  "Forchheim (Oberfr) 38",
+                                                  "F\374rth (Bay) Hbf 7",
+                                                  "F\374rth-Dambach 10",
+                                                  "Georgensgm\374nd 30",
+                                                  "Gr\344fenberg 33",
+                                                  "Hagenb\374chach 24",
+                                                  "Hartmannshof 32",
+                                                  "Heilsbronn 25",
+                                                  "Henfenfeld 20",
+                                                  "Heroldsberg 14",
+                                                  "Hersbruck (l Pegn) 24",
+                                                  "Hersbruck (r Pegn) 27",
+                                                  "Hilpoltstein 36",
+                                                  "Ipsheim 49",
+                                                  "Kalchreuth 19",
+                                                  "Katzwang 11",
+                                                  "Kersbach 41",
+                                                  "Kirchehrenbach 49",
+                                                  "Langenzenn 21",
+                                                  "Laubendorf 23",
+                                                  "Lauf (l Pegnitz) 13",
+                                                  "Lauf (r Pegnitz) 16",
+                                                  "Ludersheim 22",
+                                                  "Markt Erlbach 32",
+                                                  "M\374hlstetten 34",
+                                                  "Nbg-Dutzendteich 4",
+                                                  "Nbg-Reichelsdorf 8",
+                                                  "Neuendettelsau 37",
+                                                  "Neukirchen b Sulzb 42",
+                                                  "Neumarkt (Oberpf) 35",
+                                                  "Neustadt (Aisch) Bf 39",
+                                                  "N\374rnberg Nordost 6",
+                                                  "N\374rnberg Ost 4",
+                                                  "N\374rnberg-Eibach 5",
+                                                  "N\374rnberg-Fischbach 9",
+                                                  "N\374rnberg-M\366geldorf 6",
+                                                  "Ochenbruck 19",
+                                                  "Ottensoos 17",
+                                                  "Petersaurach 29",
+                                                  "Pleinfeld 40",
+                                                  "Pommelsbrunn 28",
+                                                  "Postbauer-Heng 27",
+                                                  "Raitersaich 19",
+                                                  "Rednitzhembach 19",
+                                                  "Reichenschwand 23",
+                                                  "Ro\337tal 15",
+                                                  "Roth 25",
+                                                  "R\366thenbach (Pegnitz) 9",
+                                                  "R\374ckersdorf 13",
+                                                  "Sachsen (b Ansbach) 37",
+                                                  "Sch\366nberg 20",
+                                                  "Schwabach 15",
+                                                  "Siegelsdorf 17",
+                                                  "Stein (b N\374rnberg) 7",
+                                                  "Sulzbach-Rosenberg 50",
+                                                  "Vach 12",
+                                                  "Velden 46",
+                                                  "Vorra 40",
+                                                  "Wei\337enburg (Bay) 50",
+                                                  "Wicklesgreuth 32",
+                                                  "Wiesenthau 46",
+                                                  "Wilhermsdorf 27",
+                                                  "Windsbach 42",
+                                                  "Winkelhaid 19",
+                                                  "Zirndorf 13"};
+
 // The 50 km list of an origin typed in lower case, with the engine on the
 // sample data.
 TEST_F(AppDialog, FiftyKmListOfAnOrigin) {
@@ -1046,14 +1141,12 @@ TEST_F(AppDialog, FiftyKmListOfAnOrigin) {
           rows[r[0]] = std::atoi(r[1].c_str());
           EXPECT_LE(std::atoi(r[1].c_str()), 50) << r[0];
         }
-        EXPECT_EQ(rows.count("Erlangen"), 1u);
-        if (rows.count("Erlangen")) {
-          EXPECT_EQ(rows["Erlangen"], 24);
-        }
-        EXPECT_EQ(rows.count(kNuernberg), 0u);            // the origin itself
-        EXPECT_EQ(rows.count("N\xFCrnberg Rbf"), 0u);     // its list flag keeps it off
-        EXPECT_EQ(rows.count("Bamberg"), 0u);             // 62 km
-        EXPECT_EQ(rows.count("F\xFCrth (Bay) Hbf"), 1u);  // DOS umlauts converted
+        std::vector<std::string> zeilen;
+        for (const auto& r : list->rows) zeilen.push_back(r.at(0) + " " + r.at(1));
+        EXPECT_EQ(zeilen, kNuernbergListe);
+        EXPECT_EQ(rows.count(kNuernberg), 0u);         // the origin itself
+        EXPECT_EQ(rows.count("N\xFCrnberg Rbf"), 0u);  // its list flag keeps it off
+        EXPECT_EQ(rows.count("Bamberg"), 0u);          // 62 km
         EXPECT_TRUE(p.control(IDOK)->enabled);
       })
       // The list's keys: End, Home, a page down, a letter.

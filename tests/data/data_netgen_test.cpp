@@ -94,8 +94,9 @@ TEST(DataNetgen, DefaultNetworkIsLargeEnough) {
   Network net = netgen::Generate(netgen::Options{});
   size_t nodes = 0;
   for (const Station& s : net.stations) nodes += (s.kind == 'H' || s.kind == 'A');
-  EXPECT_GE(net.stations.size(), 10000u);
-  EXPECT_GE(nodes, 1000u);
+  // Grid 33, seed 1: 33 x 33 node stations.
+  EXPECT_EQ(net.stations.size(), 20097u);
+  EXPECT_EQ(nodes, 1089u);
   // Areas of up to 10 node stations; every ordinary station's stretch ends
   // at two nodes of its area.
   std::map<uint16_t, std::set<uint32_t>> nodesOf;

@@ -168,10 +168,11 @@ TEST(DataSchnellpfad, SynthFuenfzigKmListenUndViasGleich) {
     if (DbGetEbhf(&e, kDbLand, static_cast<uint32_t>(n), kTag) == kDbFound) bahnhoefe.push_back(n);
   }
   ASSERT_GT(bahnhoefe.size(), 10000u);
+  // mt19937's numbers are fixed by the standard, a distribution's mapping
+  // of them is not: taken as they come, they give the same origins and
+  // requests with every standard library.
   std::mt19937 rnd(20251214);
-  auto irgendeiner = [&] {
-    return bahnhoefe[std::uniform_int_distribution<std::size_t>(0, bahnhoefe.size() - 1)(rnd)];
-  };
+  auto irgendeiner = [&] { return bahnhoefe[rnd() % bahnhoefe.size()]; };
 
   // The middle node station of the grid and an ordinary station first, then
   // random origins.
@@ -199,7 +200,9 @@ TEST(DataSchnellpfad, SynthFuenfzigKmListenUndViasGleich) {
     EXPECT_EQ(mit.zeilen, ohne.zeilen);
     zeilen += mit.zeilen.size();
   }
-  EXPECT_GT(zeilen, 100u);
+  // The rows of all lists: 466 of node station 545, 440 of 12345, then
+  // those of the random origins.
+  EXPECT_EQ(zeilen, kLangsam ? 1343u : 20531u);
 
   // Random requests with one or two vias, each asked plain and fast in turn
   // and then once more fast, so that the store answers the repeats.
@@ -222,7 +225,7 @@ TEST(DataSchnellpfad, SynthFuenfzigKmListenUndViasGleich) {
     EXPECT_TRUE(nochmal == ohne) << von << " -> " << nach << " via " << via1 << ", " << via2;
     ok += ohne.code == 0;
   }
-  EXPECT_GT(ok, anfragen / 2) << "most random requests have an answer";
+  EXPECT_EQ(ok, anfragen) << "every random request has an answer";
   EbGfEndeEntfernungsBerechnung();
 }
 

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/tabhilfe.h"
-#include "tests/common/tempdir.h"
 #include "common/dtacc/dm/dm.h"
 #include "common/dtacc/dm/dm_ebgb.h"
 #include "common/dtacc/dm/dm_ebgg.h"
@@ -29,6 +27,8 @@
 #include "support/msg.h"
 #include "support/utfault.h"
 #include "support/utname.h"
+#include "tests/common/tabhilfe.h"
+#include "tests/common/tempdir.h"
 #include "tools/dmwriter/dmwriter.h"
 
 namespace dmtest {
@@ -52,34 +52,8 @@ inline std::string PutBytes(const char* code, const dmw::Bytes& bytes) {
   return path;
 }
 
-// What a protected call caught: raise code 0 when nothing was raised.
-struct Raised {
-  int code = 0;
-  std::string ssid;
-  unsigned number = 0;
-  std::string types;                // the stored type letters
-  std::vector<std::string> params;  // the 's' parameters, in order
-};
-
-template <class F>
-Raised Catch(F&& fn) {
-  Raised out;
-  MsgTrapFrame frame;
-  out.code = MsgTry(frame, fn);
-  if (out.code != 0 && frame.received) {
-    const Meldungskontext* m = frame.received;
-    out.ssid.assign(m->SS_id, 2);
-    out.number = m->Meldungsnummer;
-    for (int k = 0; k < m->paramCount && k < kMsgMaxParams; ++k) {
-      const MsgParamDesc& d = m->params[k];
-      out.types.push_back(d.type);
-      if (d.type == 's' && d.offset >= 0)
-        out.params.emplace_back(reinterpret_cast<const char*>(m->data) + d.offset, d.length);
-    }
-    MsgFree(frame.received);
-  }
-  return out;
-}
+using tabhilfe::Catch;
+using tabhilfe::Raised;
 
 inline Raised Load(DbTabDesc* tab) {
   return Catch([&] { DbLoadTab(tab); });

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/tabhilfe.h"
-#include "tests/common/tempdir.h"
 #include "common/dtacc/dm/dm.h"
 #include "support/msg.h"
 #include "support/utname.h"
+#include "tests/common/tabhilfe.h"
+#include "tests/common/tempdir.h"
 #include "tools/dmwriter/dmwriter.h"
 
 namespace dmnettest {
@@ -37,29 +37,10 @@ inline void WriteTable(const dmw::DataFile& file, const char* code, const char* 
 }
 
 // What a protected load caught: raise code 0 when nothing was raised.
-struct LoadOutcome {
-  int code = 0;
-  std::string ssid;
-  unsigned number = 0;
-  std::vector<std::string> params;  // the 's' parameters, in order
-};
+using LoadOutcome = tabhilfe::Raised;
 
 inline LoadOutcome LoadTable(DbTabDesc* tab) {
-  LoadOutcome out;
-  MsgTrapFrame frame;
-  out.code = MsgTry(frame, [&] { DbLoadTab(tab); });
-  if (out.code != 0 && frame.received) {
-    const Meldungskontext* m = frame.received;
-    out.ssid.assign(m->SS_id, 2);
-    out.number = m->Meldungsnummer;
-    for (int k = 0; k < m->paramCount && k < kMsgMaxParams; ++k) {
-      const MsgParamDesc& d = m->params[k];
-      if (d.type == 's' && d.offset >= 0)
-        out.params.emplace_back(reinterpret_cast<const char*>(m->data) + d.offset, d.length);
-    }
-    MsgFree(frame.received);
-  }
-  return out;
+  return tabhilfe::Catch([&] { DbLoadTab(tab); });
 }
 
 // Loads and expects success.

@@ -327,6 +327,15 @@ TEST(VariantenRollen, BordersBreakPointsAndRelationSlots) {
 
 // ---- EbLaufwegSaetzeBilden ---------------------------------------------------
 
+// The roles of a request from 8000010 to 8000020 without further points
+// (border marker 'N').
+EbRollenSatz endenRollen() {
+  EbRollenSatz r;
+  r.start = punkt(8000010, 0x02, 0x40);
+  r.ende = punkt(8000020, 0x04, 0x80);
+  return r;
+}
+
 std::vector<EbLaufweg> saetze(const UtList& l) {
   std::vector<EbLaufweg> v(l.count);
   if (l.count > 0) std::memcpy(v.data(), l.elements, l.count * sizeof(EbLaufweg));
@@ -353,9 +362,9 @@ TEST(VariantenLaufweg, RecordsPerEntryWithStandByAndPlainRecords) {
        {EbGlstProfil{1, 5, 7, 0x01}, EbGlstProfil{1, 4, 8, 0}, EbGlstProfil{1, 3, 9, 0}})
     ASSERT_GE(UtListInsert(&w->glstProfil, w->glstProfil.count, &e), 0);
   EbPunkt rel[EB_REL_ANZAHL] = {};
-  const char marke = 'N';
-  st = EbLaufwegSaetzeBilden(w, punkt(8000010, 0x02, 0x40), punkt(8000020, 0x04, 0x80), rel, &marke,
-                             EbPunkt{}, EbPunkt{}, punkt(8000011, 0, 0x10), EbPunkt{}, kTag);
+  EbRollenSatz rollen = endenRollen();
+  rollen.bp1 = punkt(8000011, 0, 0x10);
+  st = EbLaufwegSaetzeBilden(w, rollen, rel, kTag);
   EXPECT_EQ(st.code, 0);
   EXPECT_EQ(std::string(st.id, 2), "EB");
 
@@ -407,12 +416,11 @@ TEST(VariantenLaufweg, SkippedSidesAndAFailingLookup) {
   EbSuchStatus st{};
   EbWegeVariantenSuchen(&listeEbWegeBhf, nullptr, &listeEbWegeVar, &st, 99, 0);
   EbPunkt rel[EB_REL_ANZAHL] = {};
-  const char marke = 'N';
+  const EbRollenSatz rollen = endenRollen();
 
   EbGlstProfil e{1, 5, 7, 0x30};
   ASSERT_GE(UtListInsert(&w->glstProfil, 0, &e), 0);
-  st = EbLaufwegSaetzeBilden(w, punkt(8000010, 0x02, 0x40), punkt(8000020, 0x04, 0x80), rel, &marke,
-                             EbPunkt{}, EbPunkt{}, EbPunkt{}, EbPunkt{}, kTag);
+  st = EbLaufwegSaetzeBilden(w, rollen, rel, kTag);
   EXPECT_EQ(st.code, 0);
   EXPECT_EQ(w->abgang.count, 1u);
   EXPECT_EQ(w->ziel.count, 1u);
@@ -422,14 +430,34 @@ TEST(VariantenLaufweg, SkippedSidesAndAFailingLookup) {
   ASSERT_GE(UtListInsert(&w->glstProfil, 0, &e), 0);
   {
     Mithoerer m;
-    st = EbLaufwegSaetzeBilden(w, punkt(8000010, 0x02, 0x40), punkt(8000020, 0x04, 0x80), rel,
-                               &marke, EbPunkt{}, EbPunkt{}, EbPunkt{}, EbPunkt{}, kTag);
+    st = EbLaufwegSaetzeBilden(w, rollen, rel, kTag);
     EXPECT_EQ(st.code, 1127);
     EXPECT_EQ(std::string(st.id, 2), "EB");
     EXPECT_EQ(w->abgang.count, 0u);
     ASSERT_EQ(m.meldungen().size(), 1u);
     EXPECT_EQ(m.meldungen()[0].nummer, 1127);
   }
+  EbLaufwegListenFreigeben(w);
+}
+
+// A list that refuses a record (here the destination list, its header
+// made unusable for the call) ends the building with status id "TT" and
+// code 4006.
+TEST(VariantenLaufweg, ARefusedRecordEndsWithTheListFailure) {
+  Umgebung u(grundNetz());
+  EbLaufwegListen* w = EbVarArbeitslisten();
+  EbSuchStatus st{};
+  EbWegeVariantenSuchen(&listeEbWegeBhf, nullptr, &listeEbWegeVar, &st, 99, 0);
+  ASSERT_EQ(st.code, 1125);
+  const EbPunkt rel[EB_REL_ANZAHL] = {};
+  const std::int32_t groesse = w->ziel.elementSize;
+  w->ziel.elementSize = 0;
+  st = EbLaufwegSaetzeBilden(w, endenRollen(), rel, kTag);
+  w->ziel.elementSize = groesse;
+  EXPECT_EQ(st.code, EB_VAR_LISTENFEHLER);
+  EXPECT_EQ(std::string(st.id, 2), "TT");
+  EXPECT_EQ(w->abgang.count, 1u);  // the plain origin record went in
+  EXPECT_EQ(w->ziel.count, 0u);
   EbLaufwegListenFreigeben(w);
 }
 

@@ -386,6 +386,110 @@ TEST(VariantenRelation, BorderAheadOfTheOriginGivesASecondVariant) {
   EXPECT_EQ(bits, (std::vector<std::int32_t>{0x02, 0, 0x02, 0, 0, 0, 0}));
 }
 
+// The second variant on each side of the border marker, and its
+// equal-borders branch. Entry 7 maps the end on the marker's side (origin 10
+// -> 31 with profile flags 0x10, destination 20 -> 41 with 0x20) and the
+// border points: marked border 11 (side role 2 with 0x08), plain border 12
+// (side role 1). The sequences of every variant in the order they are
+// selected (the closing copy last); the pair's first variant maps the
+// borders, its second shows them as classified:
+// - origin side ('V'), the plain border's mapping completed: entry 1
+//   becomes the marked border point and entries 2 and 3 go;
+// - destination side ('H'), the marked border alone: the last entry (the
+//   empty plain border place) goes and the new last one, the marked
+//   border's mapping, becomes the plain border point (here empty, 0);
+// - destination side, the plain border's mapping completed: the last two
+//   entries go and the marked border's mapping becomes the plain border;
+// - both borders mapped to one station: the border block stays out of the
+//   first variant; the second puts plain then marked border point at the
+//   head (origin side) or marked then plain border point at the end
+//   (destination side).
+TEST(VariantenRelation, SecondVariantOnEitherSideAndWithEqualBorders) {
+  const EbPunkt ab = punkt(8000010, 0x02, 0x40);
+  const EbPunkt zi = punkt(8000020, 0x04, 0x80);
+  const EbPunkt mark = punkt(8000011, 0, 0x0A);
+  const EbPunkt plain = punkt(8000012, 0, 0x01);
+  struct Fall {
+    const char* was;
+    std::vector<EbPunkt> punkte;
+    std::uint16_t flags;        // profile flags of entry 7
+    std::uint32_t markAbbild;   // the marked border's mapping
+    std::uint32_t plainAbbild;  // the plain border's mapping, 0: none
+    std::vector<std::string> folgen;
+    std::vector<std::int32_t> bits;  // relation bits of the mapped side
+  } faelle[] = {
+      {"origin side, both borders mapped apart",
+       {plain, mark, ab, zi},
+       0x10,
+       33,
+       34,
+       {"12 34* 11 33* 10 31* 20", "12 11 10 31* 20",  // (7,7) and its second variant
+        "12 34* 11 33* 10 31* 20", "12 11 10 31* 20",  // (7,0)
+        "12 11 10 20",                                 // (0,7)
+        "12 11 10 20",                                 // (0,0)
+        "12 11 10 20"},                                // closing copy
+       {0x03, 0, 0x03, 0, 0, 0, 0}},
+      {"origin side, equal borders",
+       {plain, mark, ab, zi},
+       0x10,
+       33,
+       33,
+       {"10 31* 20", "12 11 10 31* 20", "10 31* 20", "12 11 10 31* 20", "12 11 10 20",
+        "12 11 10 20", "12 11 10 20"},
+       {0, 0, 0, 0, 0, 0, 0}},
+      {"destination side, the marked border alone",
+       {ab, mark, zi},
+       0x20,
+       42,
+       0,
+       {"10 20 41* 11 42* 0", "10 20 41* 11 0",  // (7,7) and its second variant
+        "10 20 11 0",                            // (7,0)
+        "10 20 41* 11 42* 0", "10 20 41* 11 0",  // (0,7)
+        "10 20 11 0",                            // (0,0)
+        "10 20 11 0"},                           // closing copy
+       {0x02, 0, 0, 0x02, 0, 0, 0}},
+      {"destination side, both borders mapped apart",
+       {ab, mark, plain, zi},
+       0x20,
+       42,
+       43,
+       {"10 20 41* 11 42* 12 43*", "10 20 41* 11 12", "10 20 11 12", "10 20 41* 11 42* 12 43*",
+        "10 20 41* 11 12", "10 20 11 12", "10 20 11 12"},
+       {0x03, 0, 0, 0x03, 0, 0, 0}},
+      {"destination side, equal borders",
+       {ab, mark, plain, zi},
+       0x20,
+       42,
+       42,
+       {"10 20 41*", "10 20 41* 11 12", "10 20 11 12", "10 20 41*", "10 20 41* 11 12",
+        "10 20 11 12", "10 20 11 12"},
+       {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Netz n;
+    for (std::uint32_t s : {10u, 11u, 12u, 20u, 31u, 33u, 34u, 41u, 42u, 43u}) n.station(s);
+    n.profil(1, 7, 5, f.flags);
+    n.abbild(7, 10, 31, "Ursprung");
+    n.abbild(7, 20, 41, "Ziel");
+    n.abbild(7, 11, f.markAbbild, "Grenze");
+    if (f.plainAbbild != 0) n.abbild(7, 12, f.plainAbbild, "Grenze");
+    Umgebung u(n);
+    EbSuchStatus st{};
+    EbWegeVariantenSuchen(&listeEbWegeBhf, f.punkte.data(), &listeEbWegeVar, &st, 1,
+                          static_cast<std::uint16_t>(f.punkte.size()));
+    ASSERT_EQ(st.code, 0);
+    std::vector<std::string> folgen;
+    std::vector<std::int32_t> bits;
+    for (const EbWegeVar& x : varianten(listeEbWegeVar)) {
+      folgen.push_back(folge(listeEbWegeBhf, x));
+      bits.push_back(f.flags == 0x10 ? x.abgang.relBits : x.ziel.relBits);
+    }
+    EXPECT_EQ(folgen, f.folgen);
+    EXPECT_EQ(bits, f.bits);
+  }
+}
+
 // A break point that the entry maps to the same station as the origin is
 // absorbed by the mapped origin: the pair's sequence leaves it out; the
 // plain origin keeps it as "BP-Vor".

@@ -139,13 +139,13 @@ void BuildIndex(const DbTabDesc* = nullptr) {
   const int32_t runEnd = bestBegin + bestLen;
   /* In order, the run's last record holds its highest station. */
   const uint32_t maxStation = LeGetU32(DbRec(b, runEnd - 1) + 2);
-  const uint32_t size = maxStation < kDbIndexMaxDirect ? maxStation + 1 : kDbIndexMaxDirect;
-  int32_t* first = DbIndexAlloc<int32_t>(size);
+  const DbIndexReach reach = DbIndexReachFor(maxStation);
+  int32_t* first = DbIndexAlloc<int32_t>(reach.size);
   if (!first) return;
-  for (uint32_t s = 0; s < size; ++s) first[s] = -1;
+  for (uint32_t s = 0; s < reach.size; ++s) first[s] = -1;
   for (int32_t i = runEnd - 1; i >= bestBegin; --i) {
     const uint32_t st = LeGetU32(DbRec(b, i) + 2);
-    if (st < size) first[st] = i;
+    if (st < reach.size) first[st] = i;
   }
   /* Room for every record decoded, each on its first lookup, so that
   ** later lookups read it in place instead of decoding; without memory
@@ -171,9 +171,9 @@ void BuildIndex(const DbTabDesc* = nullptr) {
     g_index.runEnd = runEnd;
   }
   g_index.first = first;
-  g_index.size = size;
+  g_index.size = reach.size;
   g_index.country = bestCountry;
-  g_index.whole = maxStation < kDbIndexMaxDirect;
+  g_index.whole = reach.whole;
   g_index.highest = maxStation;
   g_index.generation = DbEbhfTab.generation;
   DbIndexMarkBuilt(&DbEbhfTab, true);

@@ -158,6 +158,37 @@ int grenHistCmp(int16_t i, int16_t j, const unsigned char* r) {
   return c ? c : DbCmp<int16_t>(j, LeGetI16(r + kHistJ));
 }
 
+/* The entry of the node pair i < j in force on `day`, nullptr when there
+** is none: the current entry (GrenKm1Block) when it has begun by then, none
+** when it is withdrawn; when it begins after the day, the newest history
+** version of the pair that has begun by then. *until receives the entry's
+** last day: open for the current entry, the day before the next version
+** for a history entry. */
+const unsigned char* entryInForce(int32_t i, int32_t j, UtDayNumber day, uint16_t* until) {
+  const int64_t pos = grenMatrixPos(i, j, DbGrenIbnrBlock.count);
+  if (pos < 0 || pos >= DbGrenKm1Block.count) return nullptr; /* guarded at load */
+  const unsigned char* cur = DbRec(&DbGrenKm1Block, static_cast<int32_t>(pos));
+  const uint16_t curFrom = LeGetU16(cur + kEntValidFrom);
+  if (DbValidFromDay(curFrom) <= day) {
+    if (DbIsWithdrawn(curFrom)) return nullptr;
+    *until = kDbOpenEnd;
+    return cur;
+  }
+  const int16_t hi = static_cast<int16_t>(i);
+  const int16_t hj = static_cast<int16_t>(j);
+  auto cmp = [hi, hj](const unsigned char* r) { return grenHistCmp(hi, hj, r); };
+  const int32_t first = DbSearchFirst(&DbGrenKm2Block, cmp);
+  if (first < 0) return nullptr;
+  const int32_t k = DbFirstInForceFrom(&DbGrenKm2Block, first, kHistEntry + kEntValidFrom, day,
+                                       [&](const unsigned char* r) { return cmp(r) == 0; });
+  if (k < 0) return nullptr;
+  if (k > first)
+    *until = DbValidUntilKey(&DbGrenKm2Block, k, kHistEntry + kEntValidFrom, cmp);
+  else
+    *until = static_cast<uint16_t>(DbValidFromDay(curFrom) - 1u);
+  return DbRec(&DbGrenKm2Block, k) + kHistEntry;
+}
+
 }  // namespace
 
 /* ---- the node index -------------------------------------------------------- */
@@ -188,17 +219,17 @@ void BuildIndex(const DbTabDesc* = nullptr) {
     if (i > 0 && LeGetU32(DbRec(b, i - 1)) >= st) return; /* not strictly ascending */
     if (st > maxStation) maxStation = st;
   }
-  const uint32_t size = maxStation < kDbIndexMaxDirect ? maxStation + 1 : kDbIndexMaxDirect;
-  int32_t* node = DbIndexAlloc<int32_t>(size);
+  const DbIndexReach reach = DbIndexReachFor(maxStation);
+  int32_t* node = DbIndexAlloc<int32_t>(reach.size);
   if (!node) return;
-  for (uint32_t s = 0; s < size; ++s) node[s] = -1;
+  for (uint32_t s = 0; s < reach.size; ++s) node[s] = -1;
   for (int32_t i = 0; i < b->count; ++i) {
     const uint32_t st = LeGetU32(DbRec(b, i));
-    if (st < size) node[st] = i;
+    if (st < reach.size) node[st] = i;
   }
   g_index.node = node;
-  g_index.size = size;
-  g_index.whole = maxStation < kDbIndexMaxDirect;
+  g_index.size = reach.size;
+  g_index.whole = reach.whole;
   g_index.generation = DbGrenTab.generation;
   DbIndexMarkBuilt(&DbGrenTab, true);
 }
@@ -241,34 +272,10 @@ DbLookupResult DbGetGren(uint32_t stationA, GrenSatz* out, uint32_t stationB) {
   int32_t i = DbFindGrenIbnr(a);
   int32_t j = DbFindGrenIbnr(b);
   if (i < 0 || j < 0 || j <= i) return kDbNotFound;
-  int64_t pos = grenMatrixPos(i, j, DbGrenIbnrBlock.count);
-  if (pos < 0 || pos >= DbGrenKm1Block.count) return kDbNotFound; /* guarded at load */
-  const unsigned char* cur = DbRec(&DbGrenKm1Block, static_cast<int32_t>(pos));
-  const uint16_t curFrom = LeGetU16(cur + kEntValidFrom);
-  const UtDayNumber day = EbKmStichtag;
-
-  if (DbValidFromDay(curFrom) <= day) {
-    if (DbIsWithdrawn(curFrom)) return kDbNotFound;
-    grenFill(out, a, b, cur, kDbOpenEnd);
-    return kDbFound;
-  }
-
-  /* The current entry begins after the day: the newest history version of
-  ** the pair that has begun by then decides. */
-  const int16_t hi = static_cast<int16_t>(i);
-  const int16_t hj = static_cast<int16_t>(j);
-  auto cmp = [hi, hj](const unsigned char* r) { return grenHistCmp(hi, hj, r); };
-  int32_t first = DbSearchFirst(&DbGrenKm2Block, cmp);
-  if (first < 0) return kDbNotFound;
-  int32_t k = DbFirstInForceFrom(&DbGrenKm2Block, first, kHistEntry + kEntValidFrom, day,
-                                 [&](const unsigned char* r) { return cmp(r) == 0; });
-  if (k < 0) return kDbNotFound;
-  uint16_t until;
-  if (k > first)
-    until = DbValidUntilKey(&DbGrenKm2Block, k, kHistEntry + kEntValidFrom, cmp);
-  else
-    until = static_cast<uint16_t>(DbValidFromDay(curFrom) - 1u);
-  grenFill(out, a, b, DbRec(&DbGrenKm2Block, k) + kHistEntry, until);
+  uint16_t until = 0;
+  const unsigned char* ent = entryInForce(i, j, EbKmStichtag, &until);
+  if (!ent) return kDbNotFound;
+  grenFill(out, a, b, ent, until);
   return kDbFound;
 }
 
@@ -280,19 +287,10 @@ bool DbGrenZeile(uint32_t station, uint32_t* km, int32_t n, uint32_t keine) {
   for (int32_t m = 0; m < n; ++m) {
     km[m] = keine;
     if (m == i) continue;
-    const int64_t pos = m < i ? grenMatrixPos(m, i, n) : grenMatrixPos(i, m, n);
-    const unsigned char* cur = DbRec(&DbGrenKm1Block, static_cast<int32_t>(pos));
-    if (!cur) continue; /* guarded at load */
-    const uint16_t from = LeGetU16(cur + kEntValidFrom);
-    if (DbValidFromDay(from) <= day) {
-      if (!DbIsWithdrawn(from))
-        km[m] = static_cast<uint32_t>(LeGetU16(cur + kEntKm1)) + LeGetU16(cur + kEntKm2);
-      continue;
-    }
-    /* The current entry begins after the day: the lookup reads the history. */
-    GrenSatz g;
-    if (DbGetGren(station, &g, LeGetU32(DbRec(&DbGrenIbnrBlock, m))) == kDbFound)
-      km[m] = static_cast<uint32_t>(g.kmPart1) + g.kmPart2;
+    uint16_t until = 0;
+    const unsigned char* ent =
+        m < i ? entryInForce(m, i, day, &until) : entryInForce(i, m, day, &until);
+    if (ent) km[m] = static_cast<uint32_t>(LeGetU16(ent + kEntKm1)) + LeGetU16(ent + kEntKm2);
   }
   return true;
 }

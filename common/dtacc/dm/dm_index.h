@@ -35,6 +35,19 @@ inline constexpr int32_t kDbNoIndex = -2;
 ** a larger number is left to the search. */
 inline constexpr uint32_t kDbIndexMaxDirect = 1u << 20;
 
+/* The number array of an index whose highest station is `highest`: one
+** place a station, at most kDbIndexMaxDirect places; whole when every
+** station has its place (a number at or above size is then no station of
+** the table, where otherwise the lookup has to search for it). */
+struct DbIndexReach {
+  uint32_t size;
+  bool whole;
+};
+inline DbIndexReach DbIndexReachFor(uint32_t highest) {
+  const bool whole = highest < kDbIndexMaxDirect;
+  return {whole ? highest + 1 : kDbIndexMaxDirect, whole};
+}
+
 /* n elements of T from the standard allocator, or null (n 0, no memory,
 ** or a failure injected at kUtFaultDbIndex); freed with DbIndexFree. */
 void* DbIndexAllocBytes(std::size_t bytes);

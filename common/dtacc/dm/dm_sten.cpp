@@ -145,10 +145,10 @@ void BuildIndex(const DbTabDesc* = nullptr) {
     nummer[k] = LeGetU32(DbRec(ib, k));
     if (nummer[k] > maxA) maxA = nummer[k];
   }
-  const uint32_t size = maxA < kDbIndexMaxDirect ? maxA + 1 : kDbIndexMaxDirect;
+  const DbIndexReach reach = DbIndexReachFor(maxA);
   uint32_t* stationA = DbIndexAlloc<uint32_t>(static_cast<std::size_t>(b->count));
   uint32_t* stationB = DbIndexAlloc<uint32_t>(static_cast<std::size_t>(b->count));
-  StenRange* range = DbIndexAllocZero<StenRange>(size); /* {0, 0}: no records */
+  StenRange* range = DbIndexAllocZero<StenRange>(reach.size); /* {0, 0}: no records */
   auto fail = [&] {
     DbIndexFree(nummer);
     DbIndexFree(stationA);
@@ -173,7 +173,7 @@ void BuildIndex(const DbTabDesc* = nullptr) {
       return fail(); /* unordered: the lookups search */
     stationA[i] = a;
     stationB[i] = sb;
-    if (a < size) {
+    if (a < reach.size) {
       if (i == 0 || a != stationA[i - 1]) range[a].begin = i;
       range[a].end = i + 1;
     }
@@ -181,10 +181,10 @@ void BuildIndex(const DbTabDesc* = nullptr) {
   DbIndexFree(nummer);
   g_index.range = range;
   g_index.stationB = stationB;
-  g_index.size = size;
+  g_index.size = reach.size;
   g_index.count = b->count;
-  g_index.whole = maxA < kDbIndexMaxDirect;
-  BuildUnten(stationA, b->count, size);
+  g_index.whole = reach.whole;
+  BuildUnten(stationA, b->count, reach.size);
   DbIndexFree(stationA);
   g_index.generation = DbStenTab.generation;
   DbIndexMarkBuilt(&DbStenTab, true);
