@@ -27,8 +27,10 @@ namespace zolmanet {
 /* The data files of a compiled network, by physical name. */
 std::vector<std::pair<std::string, dmw::DataFile>> BuildDataFiles(const CompiledNet& net);
 
-/* Writes them into dir (created when missing); throws CompileError. */
-void WriteDataFiles(const CompiledNet& net, const std::string& dir);
+/* Writes them into dir (created when missing); throws CompileError. The
+** working folders of runs that were killed are cleaned up first, each said
+** in one line "TOOL: removed the working folder ..." on standard error. */
+void WriteDataFiles(const CompiledNet& net, const std::string& dir, const char* tool = "zolmanet");
 
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 /* Test hook: when set, writing the file of this physical name fails as if
@@ -38,6 +40,11 @@ extern const char* g_failWriteOf;
 /* Test hook: when set, renaming the new file of this physical name into
 ** place fails as if the file system refused it. */
 extern const char* g_failRenameOf;
+
+/* Test hook: when set, called before each file is written ("write") and
+** before each new file is renamed into place ("rename", with the signals
+** held), with the file's physical name; a test holds the run there. */
+extern void (*g_atStep)(const char* step, const std::string& name);
 #endif
 
 }  // namespace zolmanet
