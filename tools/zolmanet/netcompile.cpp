@@ -52,9 +52,9 @@ bool IsNode(const Station& s) { return s.kind == 'H' || s.kind == 'A'; }
 std::string Dos(const std::string& text, size_t maxLen, const Pos& pos, const char* what) {
   std::string err;
   auto d = ToDos(text, &err);
-  if (!d) Fail(pos, std::string(what) + " '" + text + "': " + err);
+  if (!d) Fail(pos, std::string(what) + " " + Quoted(text) + ": " + err);
   if (d->size() > maxLen) {
-    Fail(pos, std::string(what) + " '" + text + "' is " + std::to_string(d->size()) +
+    Fail(pos, std::string(what) + " " + Quoted(text) + " is " + std::to_string(d->size()) +
                   " characters long; at most " + std::to_string(maxLen) + " fit");
   }
   return *d;
@@ -180,11 +180,12 @@ class Compiler {
       for (const std::string& name : names) {
         std::string err;
         auto key = PbhfKey(name, &err);
-        if (!key) Fail(s.pos, "station name '" + name + "': " + err);
-        if (key->empty()) Fail(s.pos, "station name '" + name + "' gives an empty lookup key");
+        if (!key) Fail(s.pos, "station name " + Quoted(name) + ": " + err);
+        if (key->empty())
+          Fail(s.pos, "station name " + Quoted(name) + " gives an empty lookup key");
         auto [it, fresh] = keys.emplace(*key, &s);
         if (!fresh) {
-          Fail(s.pos, "station name '" + name + "' (lookup key " + *key +
+          Fail(s.pos, "station name " + Quoted(name) + " (lookup key " + *key +
                           ") is already the name of station " + std::to_string(it->second->number) +
                           " (" + Where(it->second->pos) + ")");
         }
@@ -266,23 +267,25 @@ class Compiler {
     std::map<std::pair<uint32_t, uint32_t>, size_t> stretchOf;
     std::vector<std::pair<std::string, Pos>> stretchFrom; /* line and row of each stretch */
     for (const Line& l : net_.lines) {
-      if (l.stops.size() < 2) Fail(l.pos, "line '" + l.name + "' has fewer than two stations");
+      if (l.stops.size() < 2)
+        Fail(l.pos, "line " + Quoted(l.name) + " has fewer than two stations");
       std::set<uint32_t> onLine;
       for (size_t k = 0; k < l.stops.size(); ++k) {
         const Stop& st = l.stops[k];
         const Station* s = Find(st.station);
         if (!s)
-          Fail(st.pos, "line '" + l.name + "' names unknown station " + std::to_string(st.station));
+          Fail(st.pos,
+               "line " + Quoted(l.name) + " names unknown station " + std::to_string(st.station));
         if (!st.nameCheck.empty() && st.nameCheck != s->name) {
-          Fail(st.pos, "line row names station " + std::to_string(st.station) + " '" +
-                           st.nameCheck + "', but that station is '" + s->name + "'");
+          Fail(st.pos, "line row names station " + std::to_string(st.station) + " " +
+                           Quoted(st.nameCheck) + ", but that station is " + Quoted(s->name));
         }
         if (!onLine.insert(st.station).second) {
           Fail(st.pos,
-               "station " + std::to_string(st.station) + " stands twice on line '" + l.name + "'");
+               "station " + std::to_string(st.station) + " stands twice on line " + Quoted(l.name));
         }
         if (k > 0 && st.km <= l.stops[k - 1].km) {
-          Fail(st.pos, "kilometres of line '" + l.name + "' do not ascend at station " +
+          Fail(st.pos, "kilometres of line " + Quoted(l.name) + " do not ascend at station " +
                            std::to_string(st.station));
         }
         if (k == 0) continue;
@@ -313,7 +316,7 @@ class Compiler {
         }
         if (!neighbours) {
           Fail(c.pos, "km_ab: stations " + std::to_string(c.a) + " and " + std::to_string(c.b) +
-                          " are no neighbours on line '" + l.name + "'");
+                          " are no neighbours on line " + Quoted(l.name));
         }
         if (c.from <= net_.firstDay)
           Fail(c.pos, "km_ab: the change must take effect after the network's first day");

@@ -238,12 +238,12 @@ void OutputFolders::Make() {
   }
 }
 
-void OutputFolders::Undo() noexcept {
+void OutputFolders::Undo() {
   while (made_ > 0) rmdir(missing_[--made_].c_str());  // only when empty
   Keep();
 }
 
-void OutputFolders::Keep() noexcept {
+void OutputFolders::Keep() {
   for (int h : handles_) ForgetOnSignal(h);
   handles_.clear();
   made_ = 0;

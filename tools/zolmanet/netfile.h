@@ -87,8 +87,8 @@ class OutputFolders {
 
   /* Throws CompileError "DIR: cannot create the output folder: reason". */
   void Make();
-  void Undo() noexcept;
-  void Keep() noexcept;
+  void Undo();
+  void Keep();
 
  private:
   std::string dir_;

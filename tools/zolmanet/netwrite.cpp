@@ -35,7 +35,12 @@ namespace {
 /* Whether a test hook (g_failWriteOf, g_failRenameOf) names this file. */
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 bool Hooked(const char* hook, const std::string& name) { return hook && name == hook; }
+/* The test's hold at a step (g_atStep). */
+void AtStep(const char* step, const std::string& name) {
+  if (g_atStep) g_atStep(step, name);
+}
 #else
+void AtStep(const char*, const std::string&) {}
 constexpr bool Hooked(const char*, const std::string&) { return false; }
 constexpr const char* g_failWriteOf = nullptr;
 constexpr const char* g_failRenameOf = nullptr;
@@ -383,7 +388,7 @@ class Placing {
 
   /* Every new file is in place: the lock file says so ("done"), then the
   ** previous files and the working folder go. */
-  void Finish() noexcept {
+  void Finish() {
     SyncFolder(dir_.string());
     rename(lockPath_.c_str(), donePath_.c_str());
     for (size_t k = 0; k < files_.size(); ++k) {
@@ -402,7 +407,7 @@ class Placing {
   ** made go (each only when empty). A previous file that cannot come back
   ** keeps the working folder and its lock file, so that a later run puts
   ** it back, and the error says where it stays. */
-  void Undo() noexcept {
+  void Undo() {
     bool kept = false;
     for (size_t k = 0; k < files_.size(); ++k) {
       if (placed_[k]) unlink(targets_[k].c_str());
@@ -424,14 +429,14 @@ class Placing {
     Forget();
   }
 
-  void RemoveStage() noexcept {
+  void RemoveStage() {
     if (!staged_) return;
     rmdir(stage_.c_str());  // only when empty
     staged_ = false;
   }
 
   /* The names are no longer removed on a signal; the lock is released. */
-  void Forget() noexcept {
+  void Forget() {
     for (int& h : handles_) {
       ForgetOnSignal(h);
       h = -1;
@@ -441,15 +446,6 @@ class Placing {
     lockHandle_ = stageHandle_ = -1;
     if (lock_ >= 0) close(lock_);
     lock_ = -1;
-  }
-
-  static void AtStep(const char* step, const std::string& name) {
-#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
-    if (g_atStep) g_atStep(step, name);
-#else
-    (void)step;
-    (void)name;
-#endif
   }
 
   const std::vector<std::pair<std::string, dmw::DataFile>>& files_;
