@@ -745,10 +745,30 @@ TEST(DataCompile, ToolsHelpAndUsageErrors) {
       {g + " --between 7 --grid 4x" + o, 2, "", "netgen: --grid needs a whole number from 3 to 64, not '4x'\n" + gusage},
       {g + " --between 51" + o, 2, "", "netgen: --between needs a whole number from 0 to 50, not '51'\n" + gusage},
       {g + " extra" + o, 2, "", "netgen: unexpected argument 'extra'\n" + gusage},
-      {g + " --grid 2" + o, 2, "", "netgen: --grid 2 is too small: the smallest grid is 3\n" + gusage},
-      {g + " --grid 1" + o, 2, "", "netgen: --grid 1 is too small: the smallest grid is 3\n" + gusage},
-      {g + " --grid 0" + o, 2, "", "netgen: --grid 0 is too small: the smallest grid is 3\n" + gusage},
-      {g + " --grid -4" + o, 2, "", "netgen: --grid -4 is too small: the smallest grid is 3\n" + gusage},
+      // A number above the range says why the range ends there.
+      {g + " --grid 100000" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not '100000': with --between 9 a larger "
+       "grid holds more than 65536 stations or 4096 node stations\n" + gusage},
+      {g + " --between 7 --grid 65" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 64, not '65': with --between 7 a larger "
+       "grid holds more than 65536 stations or 4096 node stations\n" + gusage},
+      {g + " --seed 2147483648" + o, 2, "",
+       "netgen: --seed needs a whole number from 0 to 2147483647, not '2147483648'\n" + gusage},
+      // "--" ends the options: what follows is an operand.
+      {g + o + " -- --grid", 2, "", "netgen: unexpected argument '--grid'\n" + gusage},
+      {g + " -o ''", 2, "", "netgen: -o needs the output folder, not an empty name\n" + gusage},
+      {z + " -- -x-missing", 1, "",
+       "zolmanet: -x-missing: is no description folder: No such file or directory\n"},
+      {z + " -o '' x", 2, "", "zolmanet: -o needs the output folder, not an empty name\n" + zusage},
+      {z + " -- a -b", 2, "", "zolmanet: one description folder only, not also '-b'\n" + zusage},
+      // A long value is cut to its first 40 characters and its length.
+      {z + " a " + std::string(100, 'x'), 2, "",
+       "zolmanet: one description folder only, not also '" + std::string(40, 'x') +
+           "\u2026' (100 characters)\n" + zusage},
+      {g + " --grid 2" + o, 2, "", "netgen: --grid needs a whole number from 3 to 59, not '2'\n" + gusage},
+      {g + " --grid 1" + o, 2, "", "netgen: --grid needs a whole number from 3 to 59, not '1'\n" + gusage},
+      {g + " --grid 0" + o, 2, "", "netgen: --grid needs a whole number from 3 to 59, not '0'\n" + gusage},
+      {g + " --grid -4" + o, 2, "", "netgen: --grid needs a whole number from 3 to 59, not '-4'\n" + gusage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

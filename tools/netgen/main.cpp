@@ -82,24 +82,26 @@ size_t NodeStations(const zolmanet::Network& net) {
   return n;
 }
 
+/* The summaries are made before the output folder changes. */
 void WriteDescription(const zolmanet::Network& net, const std::string& out) {
   const std::string path = out + (out.back() == '/' ? "" : "/") + "synth.net";
+  const std::string summary = "netgen: wrote " + path + ": " +
+                              Count(net.stations.size(), "station", "stations") + ", " +
+                              Count(NodeStations(net), "node station", "node stations") + ", " +
+                              Count(net.areas.size(), "area", "areas") + "\n";
   zolmanet::PutFileInPlace(path, zolmanet::PrintDescription(net));
-  std::printf("netgen: wrote %s: %s, %s, %s\n", path.c_str(),
-              Count(net.stations.size(), "station", "stations").c_str(),
-              Count(NodeStations(net), "node station", "node stations").c_str(),
-              Count(net.areas.size(), "area", "areas").c_str());
+  std::fputs(summary.c_str(), stdout);
 }
 
 void WriteData(const zolmanet::Network& net, const std::string& out) {
-  zolmanet::CompiledNet c = zolmanet::Compile(net);
+  const zolmanet::CompiledNet c = zolmanet::Compile(net);
+  const std::string summary = "netgen: " + Count(net.stations.size(), "station", "stations") +
+                              ", " + Count(c.grenNodes.size(), "node station", "node stations") +
+                              ", " + Count(net.areas.size(), "area", "areas") + ", " +
+                              Count(c.sten.size(), "STEN record", "STEN records") + ", " +
+                              Count(c.gren.size(), "GREN pair", "GREN pairs") + "\n";
   zolmanet::WriteDataFiles(c, out, "netgen");
-  std::printf("netgen: %s, %s, %s, %s, %s\n",
-              Count(net.stations.size(), "station", "stations").c_str(),
-              Count(c.grenNodes.size(), "node station", "node stations").c_str(),
-              Count(net.areas.size(), "area", "areas").c_str(),
-              Count(c.sten.size(), "STEN record", "STEN records").c_str(),
-              Count(c.gren.size(), "GREN pair", "GREN pairs").c_str());
+  std::fputs(summary.c_str(), stdout);
 }
 
 int Run(const zolmanet::cli::Args& args) {

@@ -163,14 +163,17 @@ int Run(const cli::Args& args) {
   Network net = ParseFolder(in);
   RefuseIncomplete(net, in);
   CompiledNet c = Compile(net);
+  /* The summary is made before the output folder changes: a run that
+  ** fails after it changed would leave the new data set. */
+  const std::string summary =
+      "zolmanet: " + cli::Count(net.stations.size(), "station", "stations") + ", " +
+      cli::Count(c.grenNodes.size(), "node station", "node stations") + ", " +
+      cli::Count(c.sten.size(), "STEN record", "STEN records") + ", " +
+      cli::Count(c.gren.size(), "GREN pair", "GREN pairs") + ", " +
+      cli::Count(c.fehl.size(), "message", "messages") + (checkOnly ? " (checked only)" : "") +
+      "\n";
   if (!checkOnly) WriteDataFiles(c, args.Text("-o", "."), "zolmanet");
-  std::printf("zolmanet: %s, %s, %s, %s, %s%s\n",
-              cli::Count(net.stations.size(), "station", "stations").c_str(),
-              cli::Count(c.grenNodes.size(), "node station", "node stations").c_str(),
-              cli::Count(c.sten.size(), "STEN record", "STEN records").c_str(),
-              cli::Count(c.gren.size(), "GREN pair", "GREN pairs").c_str(),
-              cli::Count(c.fehl.size(), "message", "messages").c_str(),
-              checkOnly ? " (checked only)" : "");
+  std::fputs(summary.c_str(), stdout);
   return 0;
 }
 

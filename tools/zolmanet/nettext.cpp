@@ -106,6 +106,9 @@ std::string Showable(const std::string& text) {
 
 namespace {
 
+/* A value of up to kWholeCharacters is shown whole (a text just over its
+** limit stays readable); a longer one by its first kShownCharacters. */
+constexpr size_t kWholeCharacters = 60;
 constexpr size_t kShownCharacters = 40;
 
 /* The bytes of the first n characters of a UTF-8 text (a byte that is no
@@ -124,14 +127,14 @@ size_t PrefixBytes(const std::string& text, size_t n) {
 
 std::string Shortened(const std::string& value) {
   const size_t length = Utf8Length(value);
-  if (length <= kShownCharacters) return value;
+  if (length <= kWholeCharacters) return value;
   return value.substr(0, PrefixBytes(value, kShownCharacters)) + "\u2026 (" +
          std::to_string(length) + " characters)";
 }
 
 std::string Quoted(const std::string& value) {
   const size_t length = Utf8Length(value);
-  if (length <= kShownCharacters) return "'" + value + "'";
+  if (length <= kWholeCharacters) return "'" + value + "'";
   return "'" + value.substr(0, PrefixBytes(value, kShownCharacters)) + "\u2026' (" +
          std::to_string(length) + " characters)";
 }

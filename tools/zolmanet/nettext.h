@@ -40,7 +40,7 @@ std::optional<std::string> PbhfKey(const std::string& utf8, std::string* err);
 ** every byte that is no part of a UTF-8 character written as \xNN. */
 std::string Showable(const std::string& text);
 
-/* A value as a message shows it: whole when it has at most 40 characters,
+/* A value as a message shows it: whole when it has at most 60 characters,
 ** else its first 40 characters, "…" and its length ("xxxx… (100000
 ** characters)"), so that one long value does not flood the terminal. */
 std::string Shortened(const std::string& value);
