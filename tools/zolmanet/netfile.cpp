@@ -218,12 +218,15 @@ OutputFolders::~OutputFolders() { Keep(); }
 void OutputFolders::Make() {
   const std::string why = dir_ + ": cannot create the output folder: ";
   for (const std::string& p : missing_) {
-    handles_.push_back(RemoveOnSignal(p, true));
+    /* Another run may make the same folder at the same time: then it is
+    ** its folder, and this run goes on in it (the check below). */
     if (mkdir(p.c_str(), 0777) != 0) {
+      if (errno == EEXIST) break;
       const std::error_code ec(errno, std::generic_category());
       Undo();
       throw CompileError(why + ec.message());
     }
+    handles_.push_back(RemoveOnSignal(p, true));
     ++made_;
   }
   struct stat st;
