@@ -375,15 +375,25 @@ class Placing {
     for (size_t k = 0; k < files_.size(); ++k) {
       AtStep("rename", files_[k].first);
       if (Hooked(g_failRenameOf, files_[k].first)) Fail(k, "cannot be renamed into place: ", EIO);
-      if (link(temps_[k].c_str(), puts_[k].c_str()) != 0)
-        Fail(k, "cannot be renamed into place: ", errno);
-      if (rename(puts_[k].c_str(), targets_[k].c_str()) != 0) {
-        const int e = errno;
-        unlink(puts_[k].c_str());
-        Fail(k, "cannot be renamed into place: ", e);
-      }
+      const int err = RenameIntoPlace(k);
+      if (err != 0) Fail(k, "cannot be renamed into place: ", err);
       placed_[k] = true;
     }
+  }
+
+  /* The new file goes into place under a second name, so that NAME.neu
+  ** stays beside it as a link until the end; on a file system without
+  ** hard links it is renamed itself. Returns 0 or the system's error. */
+  int RenameIntoPlace(size_t k) {
+    const char* from = puts_[k].c_str();
+    if (link(temps_[k].c_str(), from) != 0) {
+      if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return errno;
+      from = temps_[k].c_str();
+    }
+    if (rename(from, targets_[k].c_str()) == 0) return 0;
+    const int err = errno;
+    if (from == puts_[k].c_str()) unlink(from);
+    return err;
   }
 
   /* Every new file is in place: the lock file says so ("done"), then the
