@@ -220,13 +220,15 @@ void OutputFolders::Make() {
   for (const std::string& p : missing_) {
     /* Another run may make the same folder at the same time: then it is
     ** its folder, and this run goes on in it (the check below). */
-    if (mkdir(p.c_str(), 0777) != 0) {
-      if (errno == EEXIST) break;
-      const std::error_code ec(errno, std::generic_category());
-      Undo();
-      throw CompileError(why + ec.message());
-    }
     handles_.push_back(RemoveOnSignal(p, true));
+    if (mkdir(p.c_str(), 0777) != 0) {
+      const int err = errno;
+      ForgetOnSignal(handles_.back());
+      handles_.pop_back();
+      if (err == EEXIST) break;
+      Undo();
+      throw CompileError(why + std::error_code(err, std::generic_category()).message());
+    }
     ++made_;
   }
   struct stat st;
