@@ -270,6 +270,21 @@ TEST_F(DataInterrupt, ARunKilledOutrightIsCleanedUpByTheNextRun) {
   }
 }
 
+// A folder of a working folder's name that holds no lock file is no
+// working folder of a run: what it holds stays.
+TEST_F(DataInterrupt, AFolderWithoutLockFileIsNoWorkingFolder) {
+  const fs::path out = OldFolder("out");
+  fs::create_directories(out / ".zolmanet-Meins1");
+  toolrun::Put(out / ".zolmanet-Meins1" / "DMSTEN.alt", "mine\n");
+  Child c(root_.path(), ZOLMA_SAMPLE_DESCRIPTION, out.string(), {});
+  EXPECT_EQ(c.Wait(), 0) << c.Err();
+  EXPECT_EQ(c.Err(), "");
+  Folder expected = With(newSet_);
+  expected[".zolmanet-Meins1"] = "(folder)";
+  EXPECT_EQ(Contents(out), expected);
+  EXPECT_EQ(Contents(out / ".zolmanet-Meins1"), (Folder{{"DMSTEN.alt", "mine\n"}}));
+}
+
 // A run that lives keeps its working folder while another run writes the
 // same folder; both end with the whole new set.
 TEST_F(DataInterrupt, TheWorkingFolderOfALiveRunIsNotTouched) {
