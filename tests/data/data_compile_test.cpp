@@ -124,10 +124,9 @@ TEST(DataCompile, DerivesStenFromNeighboursAndNodesAlongTheShortestWay) {
   for (size_t i = 1; i < c.sten.size(); ++i) {
     const dmw::StenPair& p = c.sten[i - 1];
     const dmw::StenPair& q = c.sten[i];
-    ASSERT_TRUE(p.station_a < q.station_a ||
-                (p.station_a == q.station_a && p.station_b < q.station_b) ||
-                (p.station_a == q.station_a && p.station_b == q.station_b &&
-                 p.valid_from > q.valid_from));
+    ASSERT_TRUE(
+        p.station_a < q.station_a || (p.station_a == q.station_a && p.station_b < q.station_b) ||
+        (p.station_a == q.station_a && p.station_b == q.station_b && p.valid_from > q.valid_from));
   }
 }
 
@@ -209,14 +208,16 @@ TEST(DataCompile, DerivesRouteTextsForNodePairsOverFurtherNodes) {
 // The records of a block in the order its data file keeps them: the block
 // as the writer encodes it, each record found again by its own encoding.
 template <class R>
-std::vector<R> WrittenOrder(const std::vector<R>& records, dmw::Bytes (*block)(std::vector<R>, dmw::Order),
+std::vector<R> WrittenOrder(const std::vector<R>& records,
+                            dmw::Bytes (*block)(std::vector<R>, dmw::Order),
                             dmw::Bytes (*one)(const R&), std::size_t size) {
   const dmw::Bytes b = block(records, dmw::Order::Sorted);
   std::vector<R> out;
   for (std::size_t at = 0; at + size <= b.size(); at += size) {
     const dmw::Bytes rec(b.begin() + static_cast<std::ptrdiff_t>(at),
                          b.begin() + static_cast<std::ptrdiff_t>(at + size));
-    auto it = std::find_if(records.begin(), records.end(), [&](const R& r) { return one(r) == rec; });
+    auto it =
+        std::find_if(records.begin(), records.end(), [&](const R& r) { return one(r) == rec; });
     EXPECT_NE(it, records.end()) << "a written record that was not compiled";
     if (it != records.end()) out.push_back(*it);
   }
@@ -690,14 +691,15 @@ TEST(DataCompile, RefusesADescriptionWithoutNetzLineOrStation) {
     std::filesystem::create_directories(dir.path() / "ok");
     std::ofstream(dir.path() / "ok" / "d.net") << Join(kBase);
     const std::string out = (dir.path() / "out").string();
-    ToolRun first = RunTool(std::string(ZOLMANET_EXE) + " -o " + out + " " +
-                                (dir.path() / "ok").string(), dir.path());
+    ToolRun first = RunTool(
+        std::string(ZOLMANET_EXE) + " -o " + out + " " + (dir.path() / "ok").string(), dir.path());
     ASSERT_EQ(first.status, 0) << first.err;
     const auto before = Contents(dir.path() / "out");
     std::ofstream(dir.path() / "in" / "d.net") << c.text;
     for (const char* mode : {"", " --check"}) {
-      ToolRun r = RunTool(std::string(ZOLMANET_EXE) + mode + " -o " + out + " " +
-                              (dir.path() / "in").string(), dir.path());
+      ToolRun r = RunTool(
+          std::string(ZOLMANET_EXE) + mode + " -o " + out + " " + (dir.path() / "in").string(),
+          dir.path());
       EXPECT_EQ(r.status, 1) << mode;
       EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
       EXPECT_EQ(r.out, "");
@@ -736,19 +738,51 @@ TEST(DataCompile, ToolsHelpAndUsageErrors) {
       {g + " -h", 0, gusage, ""},
       {g, 2, "", "netgen: the output folder (-o FOLDER) is missing\n" + gusage},
       {g + " --bogus" + o, 2, "", "netgen: unknown option --bogus\n" + gusage},
-      {g + " --seed x" + o, 2, "", "netgen: --seed needs a whole number from 0 to 2147483647, not 'x'\n" + gusage},
-      {g + " --seed -1" + o, 2, "", "netgen: --seed needs a whole number from 0 to 2147483647, not '-1'\n" + gusage},
-      {g + o + " --seed", 2, "", "netgen: --seed needs a whole number from 0 to 2147483647\n" + gusage},
-      {g + " --grid abc" + o, 2, "", "netgen: --grid needs a whole number from 3 to 59, not 'abc'\n" + gusage},
+      {g + " --seed x" + o, 2, "",
+       "netgen: --seed needs a whole number from 0 to 2147483647, not 'x'\n" + gusage},
+      {g + " --seed -1" + o, 2, "",
+       "netgen: --seed needs a whole number from 0 to 2147483647, not '-1'\n" + gusage},
+      {g + o + " --seed", 2, "",
+       "netgen: --seed needs a whole number from 0 to 2147483647\n" + gusage},
+      {g + " --grid abc" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not 'abc'\n" + gusage},
       {g + " --grid 99999999999999999999" + o, 2, "",
        "netgen: --grid needs a whole number from 3 to 59, not '99999999999999999999'\n" + gusage},
-      {g + " --between 7 --grid 4x" + o, 2, "", "netgen: --grid needs a whole number from 3 to 64, not '4x'\n" + gusage},
-      {g + " --between 51" + o, 2, "", "netgen: --between needs a whole number from 0 to 50, not '51'\n" + gusage},
+      {g + " --between 7 --grid 4x" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 64, not '4x'\n" + gusage},
+      {g + " --between 51" + o, 2, "",
+       "netgen: --between needs a whole number from 0 to 50, not '51'\n" + gusage},
       {g + " extra" + o, 2, "", "netgen: unexpected argument 'extra'\n" + gusage},
-      {g + " --grid 2" + o, 2, "", "netgen: --grid 2 is too small: the smallest grid is 3\n" + gusage},
-      {g + " --grid 1" + o, 2, "", "netgen: --grid 1 is too small: the smallest grid is 3\n" + gusage},
-      {g + " --grid 0" + o, 2, "", "netgen: --grid 0 is too small: the smallest grid is 3\n" + gusage},
-      {g + " --grid -4" + o, 2, "", "netgen: --grid -4 is too small: the smallest grid is 3\n" + gusage},
+      // A number above the range says why the range ends there.
+      {g + " --grid 100000" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not '100000': with --between 9 a larger "
+       "grid holds more than 65536 stations or 4096 node stations\n" +
+           gusage},
+      {g + " --between 7 --grid 65" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 64, not '65': with --between 7 a larger "
+       "grid holds more than 65536 stations or 4096 node stations\n" +
+           gusage},
+      {g + " --seed 2147483648" + o, 2, "",
+       "netgen: --seed needs a whole number from 0 to 2147483647, not '2147483648'\n" + gusage},
+      // "--" ends the options: what follows is an operand.
+      {g + o + " -- --grid", 2, "", "netgen: unexpected argument '--grid'\n" + gusage},
+      {g + " -o ''", 2, "", "netgen: -o needs the output folder, not an empty name\n" + gusage},
+      {z + " -- -x-missing", 1, "",
+       "zolmanet: -x-missing: is no description folder: No such file or directory\n"},
+      {z + " -o '' x", 2, "", "zolmanet: -o needs the output folder, not an empty name\n" + zusage},
+      {z + " -- a -b", 2, "", "zolmanet: one description folder only, not also '-b'\n" + zusage},
+      // A long value is cut to its first 40 characters and its length.
+      {z + " a " + std::string(100, 'x'), 2, "",
+       "zolmanet: one description folder only, not also '" + std::string(40, 'x') +
+           "\u2026' (100 characters)\n" + zusage},
+      {g + " --grid 2" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not '2'\n" + gusage},
+      {g + " --grid 1" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not '1'\n" + gusage},
+      {g + " --grid 0" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not '0'\n" + gusage},
+      {g + " --grid -4" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not '-4'\n" + gusage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -24,9 +24,9 @@ bool IsNode(const Station& s) { return s.kind == 'H' || s.kind == 'A'; }
 std::string Dos(const std::string& text, size_t maxLen, const Pos& pos, const char* what) {
   std::string err;
   auto d = ToDos(text, &err);
-  if (!d) Fail(pos, std::string(what) + " '" + text + "': " + err);
+  if (!d) Fail(pos, std::string(what) + " " + Quoted(text) + ": " + err);
   if (d->size() > maxLen) {
-    Fail(pos, std::string(what) + " '" + text + "' is " + std::to_string(d->size()) +
+    Fail(pos, std::string(what) + " " + Quoted(text) + " is " + std::to_string(d->size()) +
                   " characters long; at most " + std::to_string(maxLen) + " fit");
   }
   return *d;

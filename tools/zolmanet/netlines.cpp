@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/zolmanet/netgraph.h"
+#include "tools/zolmanet/nettext.h"
 
 namespace zolmanet {
 
@@ -33,7 +34,7 @@ class LineCollector {
   explicit LineCollector(const NetIndex& idx) : idx_(idx) {}
 
   void Add(const Line& l) {
-    if (l.stops.size() < 2) Fail(l.pos, "line '" + l.name + "' has fewer than two stations");
+    if (l.stops.size() < 2) Fail(l.pos, "line " + Quoted(l.name) + " has fewer than two stations");
     std::set<uint32_t> onLine;
     for (size_t k = 0; k < l.stops.size(); ++k) {
       CheckStop(l, k, &onLine);
@@ -66,17 +67,18 @@ class LineCollector {
     const Stop& st = l.stops[k];
     const Station* s = idx_.Find(st.station);
     if (!s)
-      Fail(st.pos, "line '" + l.name + "' names unknown station " + std::to_string(st.station));
+      Fail(st.pos,
+           "line " + Quoted(l.name) + " names unknown station " + std::to_string(st.station));
     if (!st.nameCheck.empty() && st.nameCheck != s->name) {
-      Fail(st.pos, "line row names station " + std::to_string(st.station) + " '" + st.nameCheck +
-                       "', but that station is '" + s->name + "'");
+      Fail(st.pos, "line row names station " + std::to_string(st.station) + " " +
+                       Quoted(st.nameCheck) + ", but that station is " + Quoted(s->name));
     }
     if (!onLine->insert(st.station).second) {
       Fail(st.pos,
-           "station " + std::to_string(st.station) + " stands twice on line '" + l.name + "'");
+           "station " + std::to_string(st.station) + " stands twice on line " + Quoted(l.name));
     }
     if (k > 0 && st.km <= l.stops[k - 1].km) {
-      Fail(st.pos, "kilometres of line '" + l.name + "' do not ascend at station " +
+      Fail(st.pos, "kilometres of line " + Quoted(l.name) + " do not ascend at station " +
                        std::to_string(st.station));
     }
   }
@@ -118,7 +120,7 @@ class LineCollector {
   void AddChange(const Line& l, const KmChange& c) {
     if (!Neighbours(l, c.a, c.b)) {
       Fail(c.pos, "km_ab: stations " + std::to_string(c.a) + " and " + std::to_string(c.b) +
-                      " are no neighbours on line '" + l.name + "'");
+                      " are no neighbours on line " + Quoted(l.name));
     }
     if (c.from <= idx_.net->firstDay)
       Fail(c.pos, "km_ab: the change must take effect after the network's first day");

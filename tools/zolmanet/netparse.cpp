@@ -9,12 +9,13 @@
 #include "tools/zolmanet/netparse.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -112,7 +113,7 @@ bool IsNumber(const std::string& s) {
 
 int64_t Number(const Token& t, const Pos& pos, const char* what, int64_t lo, int64_t hi) {
   if (t.quoted || !IsNumber(t.value))
-    Fail(pos, std::string(what) + " '" + t.value + "' is no number");
+    Fail(pos, std::string(what) + " " + Quoted(t.value) + " is no number");
   int64_t v = std::stoll(t.value);
   if (v < lo || v > hi) {
     Fail(pos, std::string(what) + " " + t.value + " lies outside " + std::to_string(lo) + " .. " +
@@ -134,8 +135,8 @@ uint16_t Day(const Token& t, const Pos& pos) {
 
 char Letter(const Token& t, const Pos& pos, const char* allowed) {
   if (t.value.size() != 1 || std::string(allowed).find(t.value[0]) == std::string::npos) {
-    Fail(pos,
-         "key '" + t.key + "' takes one of the letters " + allowed + ", not '" + t.value + "'");
+    Fail(pos, "key " + Quoted(t.key) + " takes one of the letters " + allowed + ", not " +
+                  Quoted(t.value));
   }
   return t.value[0];
 }
@@ -208,7 +209,7 @@ class Parser {
     else if (w == "ende")
       Fail(pos_, "'ende' without 'strecke'");
     else
-      Fail(pos_, "unknown directive '" + w + "'");
+      Fail(pos_, "unknown directive " + Quoted(w));
   }
 
   void Finish() {
@@ -343,10 +344,10 @@ class Parser {
     static const char* const kDirectives[] = {"netz",     "bahnhof",  "gebiet", "strecke",
                                               "wegetext", "relation", "meldung"};
     for (const char* d : kDirectives) {
-      if (head.value == d) Fail(line.pos, "line '" + line.name + "' has no 'ende'");
+      if (head.value == d) Fail(line.pos, "line " + Quoted(line.name) + " has no 'ende'");
     }
     if (!IsNumber(head.value)) {
-      Fail(pos_, "a line row begins with the kilometre position, not '" + head.value + "'");
+      Fail(pos_, "a line row begins with the kilometre position, not " + Quoted(head.value));
     }
     Stop s;
     s.pos = pos_;
@@ -410,7 +411,7 @@ class Parser {
         for (const std::string& part : SplitComma(t.value)) {
           size_t colon = part.find(':');
           if (colon == std::string::npos || colon + 2 != part.size()) {
-            Fail(pos_, "relation point '" + part + "' is written STATION:KIND");
+            Fail(pos_, "relation point " + Quoted(part) + " is written STATION:KIND");
           }
           Token st;
           st.value = part.substr(0, colon);
@@ -434,13 +435,13 @@ class Parser {
     m.pos = pos_;
     const Token& var = Plain(toks, 1, pos_, "variant letter");
     if (var.value.size() != 1 || var.value[0] < 'A' || var.value[0] > 'Z') {
-      Fail(pos_, "the variant is one capital letter, not '" + var.value + "'");
+      Fail(pos_, "the variant is one capital letter, not " + Quoted(var.value));
     }
     m.variant = var.value[0];
     const Token& id = Plain(toks, 2, pos_, "subsystem id");
     if (id.value.size() != 2 || !std::isupper(static_cast<unsigned char>(id.value[0])) ||
         !std::isupper(static_cast<unsigned char>(id.value[1]))) {
-      Fail(pos_, "the subsystem id is two capital letters, not '" + id.value + "'");
+      Fail(pos_, "the subsystem id is two capital letters, not " + Quoted(id.value));
     }
     m.ssid[0] = id.value[0];
     m.ssid[1] = id.value[1];
@@ -483,25 +484,28 @@ void RefuseNul(const std::string& fileName, const std::string& text, size_t from
                      ": NUL byte: a description file holds text only");
 }
 
-/* The whole file, or an error: a read that stops short (a failing disk,
-** memory running out) never passes for the end of the file. */
+/* The whole file, or an error with the system's reason: a read that stops
+** short (a failing disk) never passes for the end of the file, and memory
+** running out is reported as such (std::bad_alloc goes up). */
 std::string ReadWhole(const std::string& path) {
-  std::ifstream in;
-  in.exceptions(std::ios::badbit);
-  try {
-    in.open(path, std::ios::binary);
-    if (!in.is_open()) throw CompileError(path + ": cannot be read");
-    std::string text;
-    char buf[1 << 14];
-    for (;;) {
-      in.read(buf, sizeof buf);
-      text.append(buf, static_cast<size_t>(in.gcount()));
-      if (!in) break;
-    }
-    if (!in.eof()) throw CompileError(path + ": cannot be read to its end");
-    return text;
-  } catch (const std::ios_base::failure& e) {
-    throw CompileError(path + ": cannot be read: " + e.code().message());
+  auto fail = [&path](int err) {
+    throw CompileError(
+        path + ": cannot be read: " + std::error_code(err, std::generic_category()).message());
+  };
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  std::string text;
+  char buf[1 << 14];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno);
+    if (n == 0) return text;
+    text.append(buf, static_cast<size_t>(n));
   }
 }
 
@@ -562,7 +566,10 @@ std::vector<std::string> DescriptionFiles(const std::string& dir) {
 Network ParseFolder(const std::string& dir) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) throw CompileError(dir + ": is no description folder");
+  if (!fs::is_directory(dir, ec)) {
+    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+    throw CompileError(dir + ": is no description folder: " + ec.message());
+  }
   const std::vector<std::string> files = DescriptionFiles(dir);
   if (files.empty()) throw CompileError(dir + ": holds no .net files");
   Network net;

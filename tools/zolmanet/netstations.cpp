@@ -52,11 +52,11 @@ void AddLookupName(const Station& s, const std::string& name, uint16_t from,
                    std::map<std::string, const Station*>* keys, CompiledNet* out) {
   std::string err;
   auto key = PbhfKey(name, &err);
-  if (!key) Fail(s.pos, "station name '" + name + "': " + err);
-  if (key->empty()) Fail(s.pos, "station name '" + name + "' gives an empty lookup key");
+  if (!key) Fail(s.pos, "station name " + Quoted(name) + ": " + err);
+  if (key->empty()) Fail(s.pos, "station name " + Quoted(name) + " gives an empty lookup key");
   auto [it, fresh] = keys->emplace(*key, &s);
   if (!fresh) {
-    Fail(s.pos, "station name '" + name + "' (lookup key " + *key +
+    Fail(s.pos, "station name " + Quoted(name) + " (lookup key " + *key +
                     ") is already the name of station " + std::to_string(it->second->number) +
                     " (" + Where(it->second->pos) + ")");
   }

@@ -104,6 +104,41 @@ std::string Showable(const std::string& text) {
   return out;
 }
 
+namespace {
+
+/* A value of up to kWholeCharacters is shown whole (a text just over its
+** limit stays readable); a longer one by its first kShownCharacters. */
+constexpr size_t kWholeCharacters = 60;
+constexpr size_t kShownCharacters = 40;
+
+/* The bytes of the first n characters of a UTF-8 text (a byte that is no
+** UTF-8 counts as one). */
+size_t PrefixBytes(const std::string& text, size_t n) {
+  size_t i = 0;
+  for (size_t c = 0; c < n && i < text.size(); ++c) {
+    uint32_t cp = 0;
+    const size_t len = DecodeOne(text, i, &cp);
+    i += len > 0 ? len : 1;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string Shortened(const std::string& value) {
+  const size_t length = Utf8Length(value);
+  if (length <= kWholeCharacters) return value;
+  return value.substr(0, PrefixBytes(value, kShownCharacters)) + "\u2026 (" +
+         std::to_string(length) + " characters)";
+}
+
+std::string Quoted(const std::string& value) {
+  const size_t length = Utf8Length(value);
+  if (length <= kWholeCharacters) return "'" + value + "'";
+  return "'" + value.substr(0, PrefixBytes(value, kShownCharacters)) + "\u2026' (" +
+         std::to_string(length) + " characters)";
+}
+
 size_t NonTextBytes(const std::string& text) {
   size_t n = 0;
   size_t i = 0;

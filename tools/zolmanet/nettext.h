@@ -40,6 +40,14 @@ std::optional<std::string> PbhfKey(const std::string& utf8, std::string* err);
 ** every byte that is no part of a UTF-8 character written as \xNN. */
 std::string Showable(const std::string& text);
 
+/* A value as a message shows it: whole when it has at most 60 characters,
+** else its first 40 characters, "…" and its length ("xxxx… (100000
+** characters)"), so that one long value does not flood the terminal. */
+std::string Shortened(const std::string& value);
+
+/* The same in single quotes: 'Fürth' or 'xxxx…' (100000 characters). */
+std::string Quoted(const std::string& value);
+
 /* Number of bytes of a text that are not text: control characters other
 ** than tab, line feed, carriage return and form feed, and bytes that are
 ** no part of a UTF-8 character. */

@@ -5,12 +5,28 @@
 ** physical name the application registers for it (DMFEHL, DMEBHF, DMFBRR,
 ** DMFBRW, DMGREN, DMRBGT, DMSTEN, DMTDRG, DMPBHF). All files are first
 ** written into a working folder of this run's own inside the output folder
-** (".zolmanet-" and six random characters); only when every one of them
-** was written whole do they replace the previous files, all or nothing:
-** the previous files wait in the working folder until the last new one is
-** in place and come back when any step fails. No other file of the output
-** folder is touched, and an output folder the run made goes again when it
-** fails.
+** (".zolmanet-" and six random characters, with a lock file "lock" that
+** holds the run's process id and is locked with flock while the run
+** lives), each created exclusively and flushed to the disk (netfile.h);
+** only when every one of them was written whole do they replace the
+** previous files, all or nothing: the previous files wait in the working
+** folder until the last new one is in place and come back when any step
+** fails. No other file of the output folder is touched, and an output
+** folder the run made goes again when it fails.
+**
+** Signals: SIGINT, SIGTERM and SIGHUP while the files are written remove
+** the working folder (the output folder stays as it was); while the files
+** are put in place they wait until the new set is whole. Two runs put
+** their files in place one after the other (a lock on the output folder).
+**
+** A run killed outright leaves its working folder. The next run into the
+** output folder cleans up every working folder whose lock no live run
+** holds: unless the killed run had put every new file in place (its lock
+** file is then named "done"), each previous file comes back where the
+** folder lacks it or holds the killed run's new file (known by the second
+** link NAME.neu that a placed file keeps in the working folder), a new
+** file where none stood before goes, and the folder is removed; one line
+** on standard error says so.
 */
 #ifndef ZOLMA_ZOLMANET_NETWRITE_H
 #define ZOLMA_ZOLMANET_NETWRITE_H
@@ -27,8 +43,10 @@ namespace zolmanet {
 /* The data files of a compiled network, by physical name. */
 std::vector<std::pair<std::string, dmw::DataFile>> BuildDataFiles(const CompiledNet& net);
 
-/* Writes them into dir (created when missing); throws CompileError. */
-void WriteDataFiles(const CompiledNet& net, const std::string& dir);
+/* Writes them into dir (created when missing); throws CompileError. The
+** working folders of runs that were killed are cleaned up first, each said
+** in one line "TOOL: removed the working folder ..." on standard error. */
+void WriteDataFiles(const CompiledNet& net, const std::string& dir, const char* tool = "zolmanet");
 
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 /* Test hook: when set, writing the file of this physical name fails as if
@@ -38,6 +56,11 @@ extern const char* g_failWriteOf;
 /* Test hook: when set, renaming the new file of this physical name into
 ** place fails as if the file system refused it. */
 extern const char* g_failRenameOf;
+
+/* Test hook: when set, called before each file is written ("write") and
+** before each new file is renamed into place ("rename", with the signals
+** held), with the file's physical name; a test holds the run there. */
+extern void (*g_atStep)(const char* step, const std::string& name);
 #endif
 
 }  // namespace zolmanet
