@@ -45,6 +45,7 @@
 #include "common/dtacc/dm/dm_tdrg.h"
 #include "engine/ebbahnhof.h"
 #include "engine/ebkm.h"
+#include "engine/ebknotenspeicher.h"
 #include "support/msg.h"
 
 namespace {
@@ -72,11 +73,13 @@ Abgang g_abgang;
 std::uint32_t g_zeile[kSpalten];
 
 /* The GREN column of every station number (-1: not a node station of
-** GREN), and the station numbers set for the last list. */
+** GREN), the station numbers set, and the GREN load they were set from
+** (0: none). */
 std::int16_t g_spalte[kLetzteNummer + 1];
 std::int32_t g_gesetzt[kSpalten];
 std::int32_t g_gesetztAnzahl = 0;
 bool g_spalteBereit = false;
+std::uint32_t g_spalteGeneration = 0;
 
 /* The area bound of every tariff area (the field's 65536 numbers), worked
 ** out on the area's first station of a list: g_gebietListe[area] holds the
@@ -121,12 +124,24 @@ bool listeVon(std::int32_t bahnhof, std::int32_t gebiet, EbKnotenEintrag* e) {
   return false;
 }
 
+/* The GREN row of node station o into g_zeile (all unknown when GREN has
+** none); from the rows the requests keep, so that the list's requests from
+** the same origin find them read. */
+void zeileLesen(std::int32_t o, std::int32_t spalten) {
+  const std::uint32_t* z = EbKmZeileLesen(o);
+  if (z == nullptr) {
+    if (!DbGrenZeile(static_cast<std::uint32_t>(o), g_zeile, spalten, kUnbekannt))
+      for (std::int32_t m = 0; m < spalten; ++m) g_zeile[m] = kUnbekannt;
+    return;
+  }
+  std::memcpy(g_zeile, z, static_cast<std::size_t>(spalten) * sizeof *z);
+}
+
 /* paar and zuKnoten of a node-station origin: its GREN row. */
 void knotenAbgang(std::int32_t spalten) {
   Abgang& a = g_abgang;
-  if (!DbGrenZeile(static_cast<std::uint32_t>(a.bahnhof), a.paar, spalten, kUnbekannt))
-    for (std::int32_t m = 0; m < spalten; ++m) a.paar[m] = kUnbekannt;
-  for (std::int32_t m = 0; m < spalten; ++m) a.zuKnoten[m] = a.paar[m];
+  zeileLesen(a.bahnhof, spalten);
+  for (std::int32_t m = 0; m < spalten; ++m) a.paar[m] = a.zuKnoten[m] = g_zeile[m];
 }
 
 /* paar and zuKnoten of an origin that is no node: over its list, row by
@@ -135,40 +150,62 @@ void knotenAbgang(std::int32_t spalten) {
 void listenAbgang(std::int32_t spalten) {
   Abgang& a = g_abgang;
   for (std::int32_t m = 0; m < spalten; ++m) a.paar[m] = a.zuKnoten[m] = kUnbekannt;
-  bool fehlt[kSpalten] = {};
+  std::uint8_t fehlt[kSpalten] = {};
   for (std::int32_t i = 0; i < a.liste.anzahl; ++i) {
     const std::int32_t o = a.liste.knoten[i].knoten;
     const std::uint32_t km = static_cast<std::uint32_t>(a.liste.knoten[i].km);
     const std::int32_t eigene = spalte(o);
-    if (!DbGrenZeile(static_cast<std::uint32_t>(o), g_zeile, spalten, kUnbekannt))
-      for (std::int32_t m = 0; m < spalten; ++m) g_zeile[m] = kUnbekannt;
+    zeileLesen(o, spalten);
+    /* Every column alike (a loop without branches); o's own column, which
+    ** its row leaves unknown, is set right afterwards: km to o itself,
+    ** nothing missing there, and no route to o for zuKnoten. */
+    const std::uint8_t eigeneFehlt = eigene >= 0 ? fehlt[eigene] : 0;
+    const std::uint32_t eigeneZu = eigene >= 0 ? a.zuKnoten[eigene] : 0;
     for (std::int32_t m = 0; m < spalten; ++m) {
-      if (m == eigene) {
-        if (km < a.paar[m]) a.paar[m] = km;
-        continue;
-      }
       const std::uint32_t g = g_zeile[m];
-      if (g == kUnbekannt) {
-        fehlt[m] = true;
-        continue;
-      }
-      if (km + g < a.paar[m]) a.paar[m] = km + g;
-      if (km + g < a.zuKnoten[m]) a.zuKnoten[m] = km + g;
+      const bool unbekannt = g == kUnbekannt;
+      const std::uint32_t summe = unbekannt ? kUnbekannt : km + g;
+      fehlt[m] |= static_cast<std::uint8_t>(unbekannt);
+      a.paar[m] = summe < a.paar[m] ? summe : a.paar[m];
+      a.zuKnoten[m] = summe < a.zuKnoten[m] ? summe : a.zuKnoten[m];
+    }
+    if (eigene >= 0) {
+      fehlt[eigene] = eigeneFehlt;
+      a.zuKnoten[eigene] = eigeneZu;
+      if (km < a.paar[eigene]) a.paar[eigene] = km;
     }
   }
   for (std::int32_t m = 0; m < spalten; ++m)
     if (fehlt[m]) a.paar[m] = a.zuKnoten[m] = kUnbekannt;
 }
 
-/* The origin's work for the list; false when the shortcut cannot be used
-** for it (then every station gets its full request). */
-bool abgangEinrichten(std::int32_t abgang, UtDayNumber tag) {
+/* The GREN column of every station number, set up once per GREN load. */
+bool spaltenEinrichten(std::int32_t spalten) {
+  const std::uint32_t generation = DbGrenTab.generation;
+  if (generation != 0 && generation == g_spalteGeneration) return true;
   if (!g_spalteBereit) {
     for (std::int16_t& s : g_spalte) s = -1;
     g_spalteBereit = true;
   }
   for (std::int32_t i = 0; i < g_gesetztAnzahl; ++i) g_spalte[g_gesetzt[i]] = -1;
   g_gesetztAnzahl = 0;
+  g_spalteGeneration = 0;
+  for (std::int32_t m = 0; m < spalten; ++m) {
+    const unsigned char* rec = DbRec(&DbGrenIbnrBlock, m);
+    if (rec == nullptr) return false;
+    const std::uint32_t station = LeGetU32(rec);
+    if (station <= static_cast<std::uint32_t>(kLetzteNummer)) {
+      if (g_spalte[station] < 0) g_gesetzt[g_gesetztAnzahl++] = static_cast<std::int32_t>(station);
+      g_spalte[station] = static_cast<std::int16_t>(m);
+    }
+  }
+  g_spalteGeneration = generation;
+  return true;
+}
+
+/* The origin's work for the list; false when the shortcut cannot be used
+** for it (then every station gets its full request). */
+bool abgangEinrichten(std::int32_t abgang, UtDayNumber tag) {
   if (++g_listeNr == 0) {
     for (std::uint32_t& l : g_gebietListe) l = 0;
     for (std::uint32_t& l : g_erreicht) l = 0;
@@ -199,15 +236,7 @@ bool abgangEinrichten(std::int32_t abgang, UtDayNumber tag) {
   ** area, node stations too. */
   if (gebiet != 0 && !listeVon(abgang, gebiet, &a.liste)) return false;
 
-  for (std::int32_t m = 0; m < spalten; ++m) {
-    const unsigned char* rec = DbRec(&DbGrenIbnrBlock, m);
-    if (rec == nullptr) return false;
-    const std::uint32_t station = LeGetU32(rec);
-    if (station <= static_cast<std::uint32_t>(kLetzteNummer)) {
-      if (g_spalte[station] < 0) g_gesetzt[g_gesetztAnzahl++] = static_cast<std::int32_t>(station);
-      g_spalte[station] = static_cast<std::int16_t>(m);
-    }
-  }
+  if (!spaltenEinrichten(spalten)) return false;
   if (a.knoten)
     knotenAbgang(spalten);
   else
