@@ -36,6 +36,7 @@
 */
 #include "engine/ebfuenfzig.h"
 
+#include <bit>
 #include <cstring>
 
 #include "common/dtacc/dm/dm_bhfnr.h"
@@ -487,7 +488,7 @@ bool kandidatenSammeln(const Lauf& l) {
 void kandidatenGehen(Lauf& l, EbFuenfzigKmBericht* bericht) {
   for (std::int32_t w = 0; w < kWorte; ++w) {
     for (std::uint64_t bits = g_kandidat[w]; bits != 0; bits &= bits - 1) {
-      const std::int32_t n = w * 64 + __builtin_ctzll(bits);
+      const std::int32_t n = w * 64 + std::countr_zero(bits);
       if (n == l.auftrag.abgang) continue;
       std::int32_t satz = -1;
       const DbEbhfKurz* k = DbEbhfKurzAm(static_cast<std::uint32_t>(n), l.auftrag.tag, &satz);

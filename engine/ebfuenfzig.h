@@ -17,6 +17,11 @@
 ** the shortcut meets anything it does not know for certain (a missing
 ** pair, a node list that cannot be built, a table not loaded), gets its
 ** full request. The rows are those of a request per station, exactly.
+** Nor does the list look at every station: it names the stations near
+** the origin (its STEN partners, the node stations and the stations of
+** the tariff areas within reach, from the indexes of EBHF and TDRG), a
+** set that holds every station the shortcut does not leave out, and
+** looks at those alone; where it cannot name them it walks every station.
 **
 ** The shortcut is a fast path under the table manager's switch
 ** (DbSetFastPaths); it is also off when the caller puts another request
