@@ -388,20 +388,24 @@ Zeilen liste(EbListenWeg w, std::int32_t abgang, UtDayNumber tag, Beobachtet* b,
 // the probe of every number, on both days, from every station: the
 // stations the walk requests (those its bound does not leave out) are all
 // among the candidates and requested as well, and the rows are those of
-// the list with the fast paths off.
+// the list with the fast paths off. Three networks in turn in one process,
+// the one without dated areas between the others: the indexes of each
+// load answer for it alone.
 TEST(EnginekmSchnellpfad, FuenfzigKmKandidatenUmfassenDieUebrigen) {
   std::int32_t walkGesehen = 0, kandidatenGesehen = 0;
-  for (std::uint16_t zuschlag : {0, 40}) {
-    Umgebung u(datiertesNetz(zuschlag));
+  const Netz netze[] = {datiertesNetz(0), listenNetz(40), datiertesNetz(40)};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Netz& netz = netze[k];
+    Umgebung u(netz);
     ASSERT_EQ(u.initCode, 0);
     std::vector<std::int32_t> abgaenge;
-    for (const dmw::EbhfRecord& r : datiertesNetz(zuschlag).bhf)
+    for (const dmw::EbhfRecord& r : netz.bhf)
       if (abgaenge.empty() || abgaenge.back() != static_cast<std::int32_t>(r.station_number))
         abgaenge.push_back(static_cast<std::int32_t>(r.station_number));
     for (UtDayNumber tag : {kTag, static_cast<UtDayNumber>(kTag + 1)}) {
       for (std::int32_t abgang : abgaenge) {
         SCOPED_TRACE(testing::Message()
-                     << "km + " << zuschlag << ", origin " << abgang << " on day " << tag);
+                     << "network " << k << ", origin " << abgang << " on day " << tag);
         DbSetFastPaths(false);
         const Zeilen erwartet = fuenfzigKm(abgang, tag, nullptr);
         DbSetFastPaths(true);
