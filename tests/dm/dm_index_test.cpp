@@ -396,6 +396,16 @@ TEST_F(DmIndex, PartnerZeileUndGebietsknoten) {
   DbSetFastPaths(true);
   UnloadAll(&DbTdrgTab);
   EXPECT_FALSE(DbTdrgKnotenGebieteLesen(&tk));
+  // Without memory for either of its two allocations the table loads
+  // without the index, and the cursor's own lookups answer as before.
+  for (int n = 0; n < 3; ++n) {
+    UtFaultFailAllocAfter(kUtFaultDbIndex, n);
+    ASSERT_EQ(dmtest::Load(&DbTdrgTab).code, 0);
+    UtFaultFailAllocAfter(kUtFaultDbIndex, -1);
+    EXPECT_EQ(DbTdrgKnotenGebieteLesen(&tk), n == 2) << "allocation " << n << " fails";
+    EXPECT_EQ(DbTdrgAreaNodes(1, nodes, 8), 4);
+    UnloadAll(&DbTdrgTab);
+  }
   EXPECT_EQ(DbTdrgAreaNodes(1, nodes, 8), -1);
 }
 
