@@ -22,7 +22,13 @@
 ** day, since its node list is some of them. When that bound is above 50
 ** km, so is its leg.
 **
-** The stations come from the walk over EBHF's records in stored order
+** The stations come from what lies near the origin (kandidatenSammeln):
+** a station this does not name is one that the two tests above leave out
+** on every day, so it need not be looked at. They are looked at in
+** ascending number with the record a lookup finds on the day, and the
+** same tests decide, so the rows are those of the walk. Where the
+** candidates cannot be named (an index missing, the shortcut off) the
+** stations come from the walk over EBHF's records in stored order
 ** (DbEbhfWalkNext), which gives the stations and records that a lookup of
 ** every number from 0 to 99999 gives, in the same order; without the
 ** station index (fast paths off, records out of order) every number is
@@ -30,6 +36,7 @@
 */
 #include "engine/ebfuenfzig.h"
 
+#include <bit>
 #include <cstring>
 
 #include "common/dtacc/dm/dm_bhfnr.h"
@@ -39,6 +46,7 @@
 #include "common/dtacc/dm/dm_tdrg.h"
 #include "engine/ebbahnhof.h"
 #include "engine/ebkm.h"
+#include "engine/ebknotenspeicher.h"
 #include "support/msg.h"
 
 namespace {
@@ -66,11 +74,13 @@ Abgang g_abgang;
 std::uint32_t g_zeile[kSpalten];
 
 /* The GREN column of every station number (-1: not a node station of
-** GREN), and the station numbers set for the last list. */
+** GREN), the station numbers set, and the GREN load they were set from
+** (0: none). */
 std::int16_t g_spalte[kLetzteNummer + 1];
 std::int32_t g_gesetzt[kSpalten];
 std::int32_t g_gesetztAnzahl = 0;
 bool g_spalteBereit = false;
+std::uint32_t g_spalteGeneration = 0;
 
 /* The area bound of every tariff area (the field's 65536 numbers), worked
 ** out on the area's first station of a list: g_gebietListe[area] holds the
@@ -78,6 +88,25 @@ bool g_spalteBereit = false;
 std::uint32_t g_gebietListe[65536];
 std::uint32_t g_gebietMin[65536];
 std::uint32_t g_listeNr = 0;
+
+/* The areas that a node station near the origin reaches: g_erreicht[area]
+** holds the number of the list it belongs to. */
+std::uint32_t g_erreicht[65536];
+
+/* The candidates of one list, a bit a station number. */
+constexpr std::int32_t kWorte = kLetzteNummer / 64 + 1;
+std::uint64_t g_kandidat[kWorte];
+
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+EbListenWeg g_weg = EbListenWeg::kBester;
+EbListenBeobachterFn g_beobachter = nullptr;
+void* g_beobachterKontext = nullptr;
+void melden(std::int32_t n, char was) {
+  if (g_beobachter) g_beobachter(g_beobachterKontext, n, was);
+}
+#else
+inline void melden(std::int32_t, char) {}
+#endif
 
 bool istKnoten(char art) { return art == 'A' || art == 'H'; }
 
@@ -96,12 +125,24 @@ bool listeVon(std::int32_t bahnhof, std::int32_t gebiet, EbKnotenEintrag* e) {
   return false;
 }
 
+/* The GREN row of node station o into g_zeile (all unknown when GREN has
+** none); from the rows the requests keep, so that the list's requests from
+** the same origin find them read. */
+void zeileLesen(std::int32_t o, std::int32_t spalten) {
+  const std::uint32_t* z = EbKmZeileLesen(o);
+  if (z == nullptr) {
+    if (!DbGrenZeile(static_cast<std::uint32_t>(o), g_zeile, spalten, kUnbekannt))
+      for (std::int32_t m = 0; m < spalten; ++m) g_zeile[m] = kUnbekannt;
+    return;
+  }
+  std::memcpy(g_zeile, z, static_cast<std::size_t>(spalten) * sizeof *z);
+}
+
 /* paar and zuKnoten of a node-station origin: its GREN row. */
 void knotenAbgang(std::int32_t spalten) {
   Abgang& a = g_abgang;
-  if (!DbGrenZeile(static_cast<std::uint32_t>(a.bahnhof), a.paar, spalten, kUnbekannt))
-    for (std::int32_t m = 0; m < spalten; ++m) a.paar[m] = kUnbekannt;
-  for (std::int32_t m = 0; m < spalten; ++m) a.zuKnoten[m] = a.paar[m];
+  zeileLesen(a.bahnhof, spalten);
+  for (std::int32_t m = 0; m < spalten; ++m) a.paar[m] = a.zuKnoten[m] = g_zeile[m];
 }
 
 /* paar and zuKnoten of an origin that is no node: over its list, row by
@@ -110,42 +151,65 @@ void knotenAbgang(std::int32_t spalten) {
 void listenAbgang(std::int32_t spalten) {
   Abgang& a = g_abgang;
   for (std::int32_t m = 0; m < spalten; ++m) a.paar[m] = a.zuKnoten[m] = kUnbekannt;
-  bool fehlt[kSpalten] = {};
+  std::uint8_t fehlt[kSpalten] = {};
   for (std::int32_t i = 0; i < a.liste.anzahl; ++i) {
     const std::int32_t o = a.liste.knoten[i].knoten;
     const std::uint32_t km = static_cast<std::uint32_t>(a.liste.knoten[i].km);
     const std::int32_t eigene = spalte(o);
-    if (!DbGrenZeile(static_cast<std::uint32_t>(o), g_zeile, spalten, kUnbekannt))
-      for (std::int32_t m = 0; m < spalten; ++m) g_zeile[m] = kUnbekannt;
+    zeileLesen(o, spalten);
+    /* Every column alike (a loop without branches); o's own column, which
+    ** its row leaves unknown, is set right afterwards: km to o itself,
+    ** nothing missing there, and no route to o for zuKnoten. */
+    const std::uint8_t eigeneFehlt = eigene >= 0 ? fehlt[eigene] : 0;
+    const std::uint32_t eigeneZu = eigene >= 0 ? a.zuKnoten[eigene] : 0;
     for (std::int32_t m = 0; m < spalten; ++m) {
-      if (m == eigene) {
-        if (km < a.paar[m]) a.paar[m] = km;
-        continue;
-      }
       const std::uint32_t g = g_zeile[m];
-      if (g == kUnbekannt) {
-        fehlt[m] = true;
-        continue;
-      }
-      if (km + g < a.paar[m]) a.paar[m] = km + g;
-      if (km + g < a.zuKnoten[m]) a.zuKnoten[m] = km + g;
+      const bool unbekannt = g == kUnbekannt;
+      const std::uint32_t summe = unbekannt ? kUnbekannt : km + g;
+      fehlt[m] |= static_cast<std::uint8_t>(unbekannt);
+      a.paar[m] = summe < a.paar[m] ? summe : a.paar[m];
+      a.zuKnoten[m] = summe < a.zuKnoten[m] ? summe : a.zuKnoten[m];
+    }
+    if (eigene >= 0) {
+      fehlt[eigene] = eigeneFehlt;
+      a.zuKnoten[eigene] = eigeneZu;
+      if (km < a.paar[eigene]) a.paar[eigene] = km;
     }
   }
   for (std::int32_t m = 0; m < spalten; ++m)
     if (fehlt[m]) a.paar[m] = a.zuKnoten[m] = kUnbekannt;
 }
 
-/* The origin's work for the list; false when the shortcut cannot be used
-** for it (then every station gets its full request). */
-bool abgangEinrichten(std::int32_t abgang, UtDayNumber tag) {
+/* The GREN column of every station number, set up once per GREN load. */
+bool spaltenEinrichten(std::int32_t spalten) {
+  const std::uint32_t generation = DbGrenTab.generation;
+  if (generation != 0 && generation == g_spalteGeneration) return true;
   if (!g_spalteBereit) {
     for (std::int16_t& s : g_spalte) s = -1;
     g_spalteBereit = true;
   }
   for (std::int32_t i = 0; i < g_gesetztAnzahl; ++i) g_spalte[g_gesetzt[i]] = -1;
   g_gesetztAnzahl = 0;
+  g_spalteGeneration = 0;
+  for (std::int32_t m = 0; m < spalten; ++m) {
+    const unsigned char* rec = DbRec(&DbGrenIbnrBlock, m);
+    if (rec == nullptr) return false;
+    const std::uint32_t station = LeGetU32(rec);
+    if (station <= static_cast<std::uint32_t>(kLetzteNummer)) {
+      if (g_spalte[station] < 0) g_gesetzt[g_gesetztAnzahl++] = static_cast<std::int32_t>(station);
+      g_spalte[station] = static_cast<std::int16_t>(m);
+    }
+  }
+  g_spalteGeneration = generation;
+  return true;
+}
+
+/* The origin's work for the list; false when the shortcut cannot be used
+** for it (then every station gets its full request). */
+bool abgangEinrichten(std::int32_t abgang, UtDayNumber tag) {
   if (++g_listeNr == 0) {
     for (std::uint32_t& l : g_gebietListe) l = 0;
+    for (std::uint32_t& l : g_erreicht) l = 0;
     g_listeNr = 1;
   }
 
@@ -173,15 +237,7 @@ bool abgangEinrichten(std::int32_t abgang, UtDayNumber tag) {
   ** area, node stations too. */
   if (gebiet != 0 && !listeVon(abgang, gebiet, &a.liste)) return false;
 
-  for (std::int32_t m = 0; m < spalten; ++m) {
-    const unsigned char* rec = DbRec(&DbGrenIbnrBlock, m);
-    if (rec == nullptr) return false;
-    const std::uint32_t station = LeGetU32(rec);
-    if (station <= static_cast<std::uint32_t>(kLetzteNummer)) {
-      if (g_spalte[station] < 0) g_gesetzt[g_gesetztAnzahl++] = static_cast<std::int32_t>(station);
-      g_spalte[station] = static_cast<std::int16_t>(m);
-    }
-  }
+  if (!spaltenEinrichten(spalten)) return false;
   if (a.knoten)
     knotenAbgang(spalten);
   else
@@ -302,6 +358,7 @@ struct Lauf {
 /* A station that passed the list's tests and the shortcut: its request,
 ** and its row when it lies within 50 km. */
 void anfragen(Lauf& l, std::int32_t n, const EbhfSatz& s, EbFuenfzigKmBericht* bericht) {
+  melden(n, 'A');
   l.anfrage.hin.ibn = n;
   ++l.bericht.anfragen;
   if (l.anfrageFn(&l.ergebnis, &l.abschnitte, &l.anfrage, 0) != 0) return;
@@ -331,6 +388,8 @@ void gehen(Lauf& l, EbFuenfzigKmBericht* bericht) {
     if (k->station > static_cast<std::uint32_t>(kLetzteNummer)) break;
     const std::int32_t n = static_cast<std::int32_t>(k->station);
     if (n == l.auftrag.abgang) continue;
+    ++l.bericht.kandidaten;
+    melden(n, 'K');
     if (k->list1 != 'N' || k->list2 != 'N' || k->flagList == 'N') continue;
     if (auslassen(l, n, k->kind, k->tariffArea)) continue;
     EbhfSatz puffer;
@@ -346,9 +405,101 @@ void proben(Lauf& l, EbFuenfzigKmBericht* bericht) {
     DbLookupResult r = kDbNotFound;
     const EbhfSatz* s =
         DbGetEbhfRef(&puffer, kDbLand, static_cast<std::uint32_t>(n), l.auftrag.tag, &r);
-    if (s == nullptr || r != kDbFound || !EbListenTauglich(*s)) continue;
+    if (s == nullptr || r != kDbFound) continue;
+    ++l.bericht.kandidaten;
+    melden(n, 'K');
+    if (!EbListenTauglich(*s)) continue;
     if (auslassen(l, n, EbBahnhofArt(*s), EbBahnhofGebiet(*s))) continue;
     anfragen(l, n, *s, bericht);
+  }
+}
+
+/* ---- the candidates near the origin ------------------------------------ */
+
+void setzen(std::uint32_t n) {
+  if (n <= static_cast<std::uint32_t>(kLetzteNummer)) g_kandidat[n / 64] |= 1ull << (n % 64);
+}
+
+/* Names every station that the shortcut may not leave out on the list's
+** day, and some more; false when an index it needs cannot answer (then
+** the walk looks at every station). Why a station not named is left out
+** by the shortcut, whatever its record on the day (sicherWeiter):
+**
+** - a STEN partner of the origin in any version is named;
+** - a node station (kind 'A' or 'H' on the day) with an area is named when
+**   it is one in any record (its node list may fail to build);
+** - one without an area and no partner has no direct route, and its leg is
+**   paar[m] (zuKnoten[m] from an ordinary origin) of its GREN column m;
+**   it is named unless that is certainly above 50 km (no column, an
+**   unknown pair: named);
+** - an ordinary station without an area is named (area 0 of the index);
+** - an ordinary station of area g that is no partner is left out when the
+**   least paar[m] over the node stations m that any TDRG record of g names
+**   (the origin passed by) is certainly above 50 km (gebietUntergrenze).
+**   Its stations are named when that bound may not hold: g has a node
+**   station whose paar is not certainly above 50 km or unknown (no GREN
+**   column), or g has no record or more than the bound reads, or it names
+**   the origin (which the bound passes by). Every area that a station has
+**   in any record lists it, so its area on the day is among them. */
+bool kandidatenSammeln(const Lauf& l) {
+  DbEbhfGebiete eg;
+  DbTdrgKnotenGebiete tk;
+  if (!l.abkuerzen || !l.partner.bekannt || !DbEbhfWalkReady(kDbLand) || !DbEbhfGebieteLesen(&eg) ||
+      !DbTdrgKnotenGebieteLesen(&tk))
+    return false;
+  const Abgang& a = g_abgang;
+  std::memset(g_kandidat, 0, sizeof g_kandidat);
+
+  for (std::int32_t i = 0; i < l.partner.p.obenAnzahl; ++i) setzen(l.partner.p.oben[i]);
+  for (std::int32_t i = 0; i < l.partner.p.untenAnzahl; ++i) setzen(l.partner.p.unten[i]);
+
+  for (std::int32_t i = 0; i < eg.knotenMitGebietAnzahl; ++i) setzen(eg.knotenMitGebiet[i]);
+  for (std::int32_t i = 0; i < eg.knotenAnzahl; ++i) {
+    const std::uint32_t b = eg.knoten[i];
+    if (b > static_cast<std::uint32_t>(kLetzteNummer)) break;
+    const std::int32_t k = spalte(static_cast<std::int32_t>(b));
+    if (k < 0 || !weiterAls50(a.knoten ? a.paar[k] : a.zuKnoten[k])) setzen(b);
+  }
+
+  /* The areas reached through their node stations. */
+  for (std::int32_t i = 0; i < tk.knotenAnzahl; ++i) {
+    const std::uint32_t m = tk.knoten[i];
+    bool erreicht = a.knoten && m == static_cast<std::uint32_t>(a.bahnhof);
+    if (!erreicht) {
+      const std::int32_t k = m <= static_cast<std::uint32_t>(kLetzteNummer)
+                                 ? spalte(static_cast<std::int32_t>(m))
+                                 : -1;
+      erreicht = k < 0 || !weiterAls50(a.paar[k]);
+    }
+    if (!erreicht) continue;
+    for (std::int32_t j = tk.beginn[i]; j < tk.beginn[i + 1]; ++j)
+      g_erreicht[tk.gebiete[j]] = g_listeNr;
+  }
+  for (std::int32_t j = 0; j < eg.gebiete; ++j) {
+    const std::uint16_t g = eg.gebiet[j];
+    const std::int32_t saetze = g < tk.gebietAnzahl ? tk.saetze[g] : 0;
+    if (g != 0 && g_erreicht[g] != g_listeNr && saetze > 0 && saetze <= kGebietSaetze) continue;
+    for (std::int32_t i = eg.beginn[j]; i < eg.beginn[j + 1]; ++i) setzen(eg.stationen[i]);
+  }
+  return true;
+}
+
+/* The candidates, in ascending number, with the record of the day. */
+void kandidatenGehen(Lauf& l, EbFuenfzigKmBericht* bericht) {
+  for (std::int32_t w = 0; w < kWorte; ++w) {
+    for (std::uint64_t bits = g_kandidat[w]; bits != 0; bits &= bits - 1) {
+      const std::int32_t n = w * 64 + std::countr_zero(bits);
+      if (n == l.auftrag.abgang) continue;
+      std::int32_t satz = -1;
+      const DbEbhfKurz* k = DbEbhfKurzAm(static_cast<std::uint32_t>(n), l.auftrag.tag, &satz);
+      if (k == nullptr) continue;
+      ++l.bericht.kandidaten;
+      melden(n, 'K');
+      if (k->list1 != 'N' || k->list2 != 'N' || k->flagList == 'N') continue;
+      if (auslassen(l, n, k->kind, k->tariffArea)) continue;
+      EbhfSatz puffer;
+      if (const EbhfSatz* s = DbEbhfRecordAt(satz, &puffer)) anfragen(l, n, *s, bericht);
+    }
   }
 }
 
@@ -363,7 +514,7 @@ std::int32_t EbFuenfzigKmListe(const EbFuenfzigKmAuftrag& auftrag, EbFuenfzigKmB
   const EbListenAnfrageFn anfrageFn =
       auftrag.anfrage ? auftrag.anfrage : &EbGfEntfernungsBerechnung;
   Lauf l{auftrag,     anfrageFn,    false,          Partner{},
-         EbAnfrage{}, EbErgebnis{}, EbAbschnitte{}, EbFuenfzigKmBericht{0, 0, 0}};
+         EbAnfrage{}, EbErgebnis{}, EbAbschnitte{}, EbFuenfzigKmBericht{}};
   l.abkuerzen =
       anfrageFn == &EbGfEntfernungsBerechnung && abgangEinrichten(auftrag.abgang, auftrag.tag);
   if (l.abkuerzen)
@@ -372,10 +523,27 @@ std::int32_t EbFuenfzigKmListe(const EbFuenfzigKmAuftrag& auftrag, EbFuenfzigKmB
   std::memset(&l.ergebnis, 0, sizeof l.ergebnis);
   std::memset(&l.abschnitte, 0, sizeof l.abschnitte);
 
-  if (DbEbhfWalkReady(kDbLand))
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+  const bool kandidatenWeg = g_weg == EbListenWeg::kBester;
+  const bool walkWeg = g_weg != EbListenWeg::kProbe;
+#else
+  constexpr bool kandidatenWeg = true, walkWeg = true;
+#endif
+  if (kandidatenWeg && kandidatenSammeln(l))
+    kandidatenGehen(l, bericht);
+  else if (walkWeg && DbEbhfWalkReady(kDbLand))
     gehen(l, bericht);
   else
     proben(l, bericht);
   if (bericht) *bericht = l.bericht;
   return l.bericht.zeilen;
 }
+
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+void EbFuenfzigKmWegTest(EbListenWeg weg) { g_weg = weg; }
+
+void EbFuenfzigKmBeobachterTest(EbListenBeobachterFn fn, void* kontext) {
+  g_beobachter = fn;
+  g_beobachterKontext = kontext;
+}
+#endif

@@ -17,6 +17,11 @@
 ** the shortcut meets anything it does not know for certain (a missing
 ** pair, a node list that cannot be built, a table not loaded), gets its
 ** full request. The rows are those of a request per station, exactly.
+** Nor does the list look at every station: it names the stations near
+** the origin (its STEN partners, the node stations and the stations of
+** the tariff areas within reach, from the indexes of EBHF and TDRG), a
+** set that holds every station the shortcut does not leave out, and
+** looks at those alone; where it cannot name them it walks every station.
 **
 ** The shortcut is a fast path under the table manager's switch
 ** (DbSetFastPaths); it is also off when the caller puts another request
@@ -63,10 +68,26 @@ struct EbFuenfzigKmBericht {
   std::int32_t zeilen;      /* rows handed over */
   std::int32_t anfragen;    /* full requests made */
   std::int32_t ausgelassen; /* stations left out by the shortcut */
+  std::int32_t kandidaten;  /* stations looked at (their record on the day) */
 };
 
 /* Computes the list; returns the rows handed over. bericht may be null. */
 std::int32_t EbFuenfzigKmListe(const EbFuenfzigKmAuftrag& auftrag,
                                EbFuenfzigKmBericht* bericht = nullptr);
+
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+/* Test support: how the list finds its stations. */
+enum class EbListenWeg {
+  kBester, /* the candidates near the origin, else the walk, else the probe */
+  kWalk,   /* the walk over EBHF (else the probe) */
+  kProbe   /* every number looked up */
+};
+void EbFuenfzigKmWegTest(EbListenWeg weg);
+/* Test support: a function told of every station the list looks at
+** (was 'K') and of every station that gets its full request (was 'A');
+** null to stop. */
+using EbListenBeobachterFn = void (*)(void* kontext, std::int32_t bahnhof, char was);
+void EbFuenfzigKmBeobachterTest(EbListenBeobachterFn fn, void* kontext);
+#endif
 
 #endif

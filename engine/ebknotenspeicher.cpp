@@ -23,7 +23,6 @@
 
 #include <cstring>
 
-
 #include "common/dtacc/dm/dm_ebhf.h"
 #include "common/dtacc/dm/dm_fastpath.h"
 #include "common/dtacc/dm/dm_gren.h"
@@ -281,6 +280,11 @@ uint32_t zeilenTreffer = 0;
 uint32_t EbKnotenSpeicherTreffer() { return speicherTreffer; }
 uint32_t EbKmZeilenTreffer() { return zeilenTreffer; }
 #endif
+
+const uint32_t* EbKmZeileLesen(int32_t n) {
+  const int k = ZeileVon(n);
+  return k < 0 ? nullptr : g_zeilen[k].km;
+}
 
 bool EbKnotenSpeicherHolen(int32_t bahnhof, int32_t gebiet, EbKnotenEintrag* e) {
   if (!DbFastPathsOn() || DbStenTab.generation == 0 || DbTdrgTab.generation == 0) return false;

@@ -46,6 +46,15 @@ void EbKnotenSpeicherMerken(const EbKnotenEintrag& e);
 ** node station, else listeA is A's node list. */
 void EbKmZeilenAbgang(int32_t a, bool aIstKnoten, const EbKnotenEintrag* listeA);
 
+/* The row of node station n on EbKmStichtag: the kilometres from n to every
+** node station by GREN node index, 0xFFFFFFFF where GREN does not answer
+** the pair (n itself, and every pair of a station that is no node station
+** of GREN). Kept with the rows of the legs, read when missing, so that the
+** 50 km list and its requests read each row of the origin's side once.
+** Null when GREN is not loaded or has more node stations than a row holds.
+** Valid until the next row is read. */
+const uint32_t* EbKmZeileLesen(int32_t n);
+
 /* GREN kilometres (km part 1 + part 2) of the node pair (p, q) from a row;
 ** false when no row holds the pair or GREN does not answer it: the caller
 ** looks the pair up itself. */

@@ -1,7 +1,8 @@
 // The 50 km list at the large end and on days with dated records: whole
-// lists with the fast paths on (the walk over the station table, the
-// shortcut, the node-list store) against the fast paths off (every station
-// number looked up, every station its full request), row by row.
+// lists with the fast paths on (the candidates near the origin, and the
+// walk over the station table behind them, the shortcut, the node-list
+// store) against the fast paths off (every station number looked up, every
+// station its full request), row by row.
 //
 //   - a network of grid 45 (37,665 stations, more than a store of 32,768
 //     places held): lists from the centre node, an ordinary station beside
@@ -43,7 +44,6 @@ constexpr UtDayNumber kTag = 16816;  // 2026-01-15
 // after a station is withdrawn.
 constexpr UtDayNumber kSampleTage[] = {16588, 16816, 17136};
 
-
 using Zeilen = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 void Merken(void* z, std::int32_t bahnhof, const EbhfSatz& s, std::int32_t km) {
@@ -57,11 +57,13 @@ std::int32_t Anfrage(EbErgebnis* e, EbAbschnitte* a, EbAnfrage* r, std::uint32_t
 }
 
 Zeilen Liste(std::int32_t abgang, UtDayNumber tag, bool schnell, EbListenAnfrageFn anfrage,
-             EbFuenfzigKmBericht* bericht = nullptr) {
+             EbFuenfzigKmBericht* bericht = nullptr, EbListenWeg weg = EbListenWeg::kBester) {
   Zeilen z;
   DbSetFastPaths(schnell);
+  EbFuenfzigKmWegTest(weg);
   const EbFuenfzigKmAuftrag auftrag{abgang, tag, anfrage, &Merken, &z};
   EbFuenfzigKmListe(auftrag, bericht);
+  EbFuenfzigKmWegTest(EbListenWeg::kBester);
   DbSetFastPaths(true);
   return z;
 }
@@ -94,11 +96,15 @@ TEST(DataFuenfzigGross, Grid45ListenGleich) {
   for (std::int32_t abgang : abgaenge) {
     SCOPED_TRACE(testing::Message() << "origin " << abgang);
     const Zeilen ohne = Liste(abgang, kTag, false, nullptr);
-    EbFuenfzigKmBericht b{0, 0, 0};
+    EbFuenfzigKmBericht b{}, w{};
     const Zeilen mit = Liste(abgang, kTag, true, nullptr, &b);
     EXPECT_EQ(mit, ohne);
-    EXPECT_GT(b.ausgelassen, 30000) << "far stations are left out without a request";
+    EXPECT_LT(b.kandidaten, 5000) << "far stations are not looked at";
     EXPECT_EQ(b.zeilen, static_cast<std::int32_t>(mit.size()));
+    // The walk over every station, the candidates' fallback.
+    EXPECT_EQ(Liste(abgang, kTag, true, nullptr, &w, EbListenWeg::kWalk), ohne);
+    EXPECT_GT(w.ausgelassen, 30000) << "far stations are left out without a request";
+    EXPECT_EQ(w.anfragen, b.anfragen);
     zeilen += mit.size();
   }
   EXPECT_GT(zeilen, 400u * abgaenge.size() / 2);
@@ -128,6 +134,8 @@ TEST(DataFuenfzigGross, SampleListenAnDatiertenTagen) {
       const std::int32_t abgang = bahnhoefe[k];
       const Zeilen ohne = Liste(abgang, tag, false, nullptr);
       EXPECT_EQ(Liste(abgang, tag, true, nullptr), ohne) << "origin " << abgang << " day " << tag;
+      EXPECT_EQ(Liste(abgang, tag, true, nullptr, nullptr, EbListenWeg::kWalk), ohne)
+          << "origin " << abgang << " day " << tag;
       EXPECT_EQ(Liste(abgang, tag, true, &Anfrage), ohne) << "origin " << abgang << " day " << tag;
       ++listen;
       zeilen += static_cast<int>(ohne.size());

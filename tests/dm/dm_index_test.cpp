@@ -6,7 +6,8 @@
 // loaded anew with other contents. Beside the lookups: the station walk of
 // EBHF against a lookup of every number, STEN's partners against every
 // pair, a GREN row against its pairs, TDRG's nodes of an area against its
-// records, and an index whose memory fails.
+// records and each node station's areas, the stations of each area, and an
+// index whose memory fails.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -377,8 +378,118 @@ TEST_F(DmIndex, PartnerZeileUndGebietsknoten) {
             (std::vector<std::uint32_t>{3, 9, 9, 81}));
   EXPECT_EQ(DbTdrgAreaNodes(3, nodes, 8), 0);
   EXPECT_EQ(DbTdrgAreaNodes(1, nodes, 3), -1) << "more records than room";
+  // The index of each node station's areas, over every version.
+  DbTdrgKnotenGebiete tk{};
+  ASSERT_TRUE(DbTdrgKnotenGebieteLesen(&tk));
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint16_t>>> gebiete;
+  for (std::int32_t i = 0; i < tk.knotenAnzahl; ++i)
+    gebiete.emplace_back(tk.knoten[i], std::vector<std::uint16_t>(tk.gebiete + tk.beginn[i],
+                                                                  tk.gebiete + tk.beginn[i + 1]));
+  const std::vector<std::pair<std::uint32_t, std::vector<std::uint16_t>>> sollGebiete = {
+      {3, {1, 4}}, {9, {1}}, {27, {2}}, {81, {1}}};
+  EXPECT_EQ(gebiete, sollGebiete);
+  ASSERT_EQ(tk.gebietAnzahl, 5);
+  EXPECT_EQ(std::vector<std::int32_t>(tk.saetze, tk.saetze + 5),
+            (std::vector<std::int32_t>{0, 4, 1, 0, 1}));
+  DbSetFastPaths(false);
+  EXPECT_FALSE(DbTdrgKnotenGebieteLesen(&tk));
+  DbSetFastPaths(true);
   UnloadAll(&DbTdrgTab);
+  EXPECT_FALSE(DbTdrgKnotenGebieteLesen(&tk));
+  // Without memory for either of its two allocations the table loads
+  // without the index, and the cursor's own lookups answer as before.
+  for (int n = 0; n < 3; ++n) {
+    UtFaultFailAllocAfter(kUtFaultDbIndex, n);
+    ASSERT_EQ(dmtest::Load(&DbTdrgTab).code, 0);
+    UtFaultFailAllocAfter(kUtFaultDbIndex, -1);
+    EXPECT_EQ(DbTdrgKnotenGebieteLesen(&tk), n == 2) << "allocation " << n << " fails";
+    EXPECT_EQ(DbTdrgAreaNodes(1, nodes, 8), 4);
+    UnloadAll(&DbTdrgTab);
+  }
   EXPECT_EQ(DbTdrgAreaNodes(1, nodes, 8), -1);
+}
+
+// The stations of each tariff area over every version: a station that
+// changes area by day (and one that becomes a node station), a station in
+// no area, node stations with and without an area, versions of one area
+// kept once, withdrawn records and another country's stations; then the
+// table loaded anew with another network.
+dmw::EbhfRecord Art(dmw::EbhfRecord r, char art) {
+  r.flag_letters[kEbhfLetterKind] = art;
+  return r;
+}
+
+struct Gebiete {
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint32_t>>> stationen;
+  std::vector<std::uint32_t> knoten, knotenMitGebiet;
+  bool operator==(const Gebiete&) const = default;
+};
+
+Gebiete GebieteLesen() {
+  Gebiete g;
+  DbEbhfGebiete e{};
+  EXPECT_TRUE(DbEbhfGebieteLesen(&e));
+  for (std::int32_t j = 0; j < e.gebiete; ++j)
+    g.stationen.emplace_back(
+        e.gebiet[j],
+        std::vector<std::uint32_t>(e.stationen + e.beginn[j], e.stationen + e.beginn[j + 1]));
+  g.knoten.assign(e.knoten, e.knoten + e.knotenAnzahl);
+  g.knotenMitGebiet.assign(e.knotenMitGebiet, e.knotenMitGebiet + e.knotenMitGebietAnzahl);
+  return g;
+}
+
+TEST_F(DmIndex, GebieteDerStationen) {
+  std::vector<dmw::EbhfRecord> v = {
+      Station(79, 10, 0, false, 9),  // another country
+      Station(80, 10, 0, false, 3),           Station(80, 10, 50, false, 4),
+      Station(80, 10, 80, true, 5),            // area 3, from day 50 area 4
+      Station(80, 11, 0, false, 0),            // in no area
+      Art(Station(80, 12, 0, false, 0), 'A'),  // node station without area
+      Art(Station(80, 13, 0, false, 4), 'H'),  // node station with an area
+      Station(80, 14, 0, false, 3),           Art(Station(80, 14, 40, false, 0), 'A'),
+      Station(80, 15, 0, false, 3),           Station(80, 15, 20, false, 3),
+      Art(Station(80, 16, 0, false, 3), 'B'),  // kind 'B': no node station
+      Station(80, 2000000, 0, false, 3)};
+  Put("EBHF", dmw::ebhfFile(v));
+  ASSERT_EQ(dmtest::Load(&DbEbhfTab).code, 0);
+  Gebiete soll;
+  soll.stationen = {{0, {11}}, {3, {10, 14, 15, 16, 2000000}}, {4, {10, 13}}, {5, {10}}};
+  soll.knoten = {12, 13, 14};
+  soll.knotenMitGebiet = {13};
+  EXPECT_EQ(GebieteLesen(), soll);
+  // The summary of a station's record on a day, as the lookup finds it.
+  for (UtDayNumber day : {0, 39, 40, 49, 50, 79, 80}) {
+    for (std::uint32_t nr : {9u, 10u, 11u, 14u, 15u, 100u}) {
+      EbhfSatz e;
+      const bool da = DbGetEbhf(&e, 80, nr, day) == kDbFound;
+      std::int32_t satz = -1;
+      const DbEbhfKurz* k = DbEbhfKurzAm(nr, day, &satz);
+      ASSERT_EQ(k != nullptr, da) << nr << " day " << day;
+      if (!k) continue;
+      EXPECT_EQ(k->tariffArea, e.tariffArea) << nr << " day " << day;
+      EXPECT_EQ(k->kind, e.letters[kEbhfLetterKind]) << nr << " day " << day;
+      EbhfSatz puffer;
+      const EbhfSatz* r = DbEbhfRecordAt(satz, &puffer);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(std::memcmp(r, &e, sizeof e), 0) << nr << " day " << day;
+    }
+  }
+  DbSetFastPaths(false);
+  DbEbhfGebiete e{};
+  EXPECT_FALSE(DbEbhfGebieteLesen(&e));
+  DbSetFastPaths(true);
+
+  // Loaded anew with another network: its areas, none of the old ones.
+  Put("EBHF", dmw::ebhfFile({Station(80, 20, 0, false, 7), Art(Station(80, 21, 0, false, 0), 'A'),
+                             Station(80, 22, 0, false, 7)}));
+  UnloadAll(&DbEbhfTab);
+  ASSERT_EQ(dmtest::Load(&DbEbhfTab).code, 0);
+  Gebiete neu;
+  neu.stationen = {{7, {20, 22}}};
+  neu.knoten = {21};
+  EXPECT_EQ(GebieteLesen(), neu);
+  UnloadAll(&DbEbhfTab);
+  EXPECT_FALSE(DbEbhfGebieteLesen(&e));
 }
 
 // Memory of an index that fails, at each of its allocations in turn: the
@@ -386,19 +497,22 @@ TEST_F(DmIndex, PartnerZeileUndGebietsknoten) {
 // as the search does.
 TEST_F(DmIndex, IndexOhneSpeicherSucht) {
   Put("EBHF", dmw::ebhfFile(Stationen()));
-  int ohneIndex = 0, ohneWalk = 0;
-  for (int n = 0; n < 6; ++n) {
+  int ohneIndex = 0, ohneWalk = 0, ohneGebiete = 0;
+  for (int n = 0; n < 7; ++n) {
     SCOPED_TRACE(testing::Message() << "allocation " << n << " fails");
     UtFaultFailAllocAfter(kUtFaultDbIndex, n);
     ASSERT_EQ(dmtest::Load(&DbEbhfTab).code, 0);
     UtFaultFailAllocAfter(kUtFaultDbIndex, -1);
     ohneIndex += !DbIndexReady(&DbEbhfTab);
     ohneWalk += !DbEbhfWalkReady(80);
+    DbEbhfGebiete g{};
+    ohneGebiete += !DbEbhfGebieteLesen(&g);
     EbhfGleich("without memory");
     UnloadAll(&DbEbhfTab);
   }
   EXPECT_EQ(ohneIndex, 1) << "the first allocation leaves the table without index";
   EXPECT_EQ(ohneWalk, 2) << "so does the summary's: no walk";
+  EXPECT_EQ(ohneGebiete, 4) << "and the areas' count and block: no areas";
 }
 
 }  // namespace

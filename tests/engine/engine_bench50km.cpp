@@ -14,7 +14,7 @@
 //     whole and stopped at 50 km (engine_bench_peer.h).
 //
 //   engine_50km_bench [--grid=N,...] [--daten=DIR] [--abgang=N]
-//                    [--ohne-schnellpfade] [benchmark options]
+//                    [--ohne-schnellpfade] [--weg=walk|probe] [benchmark options]
 //
 // The networks of the grids are written on their first use into the build
 // folder (bench-netze/grid-N, with the sample's message texts), not kept in
@@ -24,6 +24,11 @@
 // preferred; no peer). With --abgang=N the list runs from N alone.
 // --ohne-schnellpfade turns the fast paths off (DbSetFastPaths): every
 // lookup searches and every station of the list gets its full request.
+// --weg=walk makes the list walk every station of EBHF instead of looking
+// at the candidates near the origin, --weg=probe look every number up (the
+// fallbacks, with the shortcut's bound still on). Beside the rows, the
+// requests and the stations left out, the list reports the stations it
+// looked at ("kandidaten") and its CPU time a row ("je_zeile").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -107,7 +112,7 @@ void BM_FuenfzigKmListe(benchmark::State& state, int k, std::int32_t abgang) {
     state.SkipWithError("Daten nicht geladen");
     return;
   }
-  EbFuenfzigKmBericht bericht{0, 0, 0};
+  EbFuenfzigKmBericht bericht{};
   const EbFuenfzigKmAuftrag auftrag{abgang, gTag, nullptr, nullptr, nullptr};
   for (auto _ : state) {
     benchmark::DoNotOptimize(EbFuenfzigKmListe(auftrag, &bericht));
@@ -115,6 +120,10 @@ void BM_FuenfzigKmListe(benchmark::State& state, int k, std::int32_t abgang) {
   state.counters["zeilen"] = bericht.zeilen;
   state.counters["anfragen"] = bericht.anfragen;
   state.counters["ausgelassen"] = bericht.ausgelassen;
+  state.counters["kandidaten"] = bericht.kandidaten;
+  /* CPU time a row: the list's time over its rows. */
+  state.counters["je_zeile"] = benchmark::Counter(
+      bericht.zeilen, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["abgang"] = abgang;
 }
 
@@ -270,6 +279,10 @@ int main(int argc, char** argv) {
       gAbgang = std::atoi(argv[i] + 9);
     } else if (std::strcmp(argv[i], "--ohne-schnellpfade") == 0) {
       DbSetFastPaths(false);
+    } else if (std::strcmp(argv[i], "--weg=walk") == 0) {
+      EbFuenfzigKmWegTest(EbListenWeg::kWalk);
+    } else if (std::strcmp(argv[i], "--weg=probe") == 0) {
+      EbFuenfzigKmWegTest(EbListenWeg::kProbe);
     } else {
       rest.push_back(argv[i]);
     }

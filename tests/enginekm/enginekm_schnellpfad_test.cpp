@@ -6,9 +6,12 @@
 // loaded anew with other contents. Every leg and every request runs in the
 // same order with the one switch off and then twice with it on (the second
 // time the store and the rows answer); code, message and parameters,
-// kilometres and segments must be the same each time.
+// kilometres and segments must be the same each time. The 50 km lists:
+// the same rows with the switch off and on, and the candidates near the
+// origin against the walk over every station, over dated areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -296,13 +299,17 @@ TEST(EnginekmSchnellpfad, FuenfzigKmListenGleich) {
       for (UtDayNumber tag : {kTag, static_cast<UtDayNumber>(kTag + 1)}) {
         for (std::int32_t abgang : abgaenge) {
           SCOPED_TRACE(testing::Message() << "origin " << abgang << " on day " << tag);
-          EbFuenfzigKmBericht ohne{}, mit{};
+          EbFuenfzigKmBericht ohne{}, mit{}, walk{};
           DbSetFastPaths(false);
           const Zeilen erwartet = fuenfzigKm(abgang, tag, &ohne);
           DbSetFastPaths(true);
           EXPECT_EQ(ohne.ausgelassen, 0);
           EXPECT_EQ(fuenfzigKm(abgang, tag, &mit), erwartet);
-          EXPECT_EQ(mit.anfragen + mit.ausgelassen, ohne.anfragen);
+          EbFuenfzigKmWegTest(EbListenWeg::kWalk);
+          EXPECT_EQ(fuenfzigKm(abgang, tag, &walk), erwartet);
+          EbFuenfzigKmWegTest(EbListenWeg::kBester);
+          EXPECT_EQ(walk.anfragen + walk.ausgelassen, ohne.anfragen);
+          EXPECT_EQ(mit.anfragen, walk.anfragen);
           ausgelassen += mit.ausgelassen;
           zeilen += mit.zeilen;
         }
@@ -311,6 +318,116 @@ TEST(EnginekmSchnellpfad, FuenfzigKmListenGleich) {
   }
   EXPECT_GT(ausgelassen, 20);
   EXPECT_GT(zeilen, 100);
+}
+
+// The list network with dated areas: area 6 served by K9 and, from kTag + 1,
+// also by K6, a node station that has an area itself; 44 in area 6 until
+// kTag + 1, then in area 1; area 5 with its node K5 far from everything.
+constexpr std::int32_t K5 = 5000, K6 = 6000;
+Netz datiertesNetz(std::uint16_t kmZuschlag) {
+  Netz n = listenNetz(kmZuschlag);
+  n.station(K6, 6, 'A');
+  n.knoten.push_back(K6);
+  n.gebietKnoten(6, K9);
+  n.gebietKnoten(6, K6, kTag + 1);
+  n.linie(K6, K9, 10);
+  n.grenPaar(K1, K6, 80);
+  n.grenPaar(K2, K6, 60);
+  n.grenPaar(K6, K9, 10);
+  for (std::uint32_t s : {61u, 62u}) n.station(s, 6);
+  n.linie(61, K9, 4);
+  n.linie(62, K9, 7);
+  n.linie(61, K6, 9);
+  n.linie(62, K6, 12);
+  n.station(44, 6);
+  n.station(44, 1);
+  n.bhf.back().valid_from = kTag + 1;
+  n.linie(44, K9, 5);
+  n.linie(44, K1, 8);
+  n.linie(44, K2, 35);
+  n.knotenStation(K5);
+  n.gebietKnoten(5, K5);
+  n.grenPaar(K1, K5, 90);
+  n.grenPaar(K2, K5, 95);
+  n.grenPaar(K5, K6, 100);
+  n.grenPaar(K5, K9, 100);
+  for (std::uint32_t s : {51u, 52u}) n.station(s, 5);
+  n.linie(51, K5, 3);
+  n.linie(52, K5, 4);
+  return n;
+}
+
+// What a list looked at ('K') and requested ('A'), in order.
+struct Beobachtet {
+  std::vector<std::int32_t> kandidaten, anfragen;
+};
+void beobachten(void* b, std::int32_t bahnhof, char was) {
+  auto* x = static_cast<Beobachtet*>(b);
+  (was == 'K' ? x->kandidaten : x->anfragen).push_back(bahnhof);
+}
+
+// The way of the list and its observer, set for one list and reset after.
+struct Weg {
+  Weg(EbListenWeg w, Beobachtet* b) {
+    EbFuenfzigKmWegTest(w);
+    EbFuenfzigKmBeobachterTest(&beobachten, b);
+  }
+  ~Weg() {
+    EbFuenfzigKmWegTest(EbListenWeg::kBester);
+    EbFuenfzigKmBeobachterTest(nullptr, nullptr);
+  }
+};
+
+Zeilen liste(EbListenWeg w, std::int32_t abgang, UtDayNumber tag, Beobachtet* b,
+             EbFuenfzigKmBericht* bericht) {
+  Weg weg(w, b);
+  return fuenfzigKm(abgang, tag, bericht);
+}
+
+// The candidates near the origin against the walk over every station and
+// the probe of every number, on both days, from every station: the
+// stations the walk requests (those its bound does not leave out) are all
+// among the candidates and requested as well, and the rows are those of
+// the list with the fast paths off. Three networks in turn in one process,
+// the one without dated areas between the others: the indexes of each
+// load answer for it alone.
+TEST(EnginekmSchnellpfad, FuenfzigKmKandidatenUmfassenDieUebrigen) {
+  std::int32_t walkGesehen = 0, kandidatenGesehen = 0;
+  const Netz netze[] = {datiertesNetz(0), listenNetz(40), datiertesNetz(40)};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Netz& netz = netze[k];
+    Umgebung u(netz);
+    ASSERT_EQ(u.initCode, 0);
+    std::vector<std::int32_t> abgaenge;
+    for (const dmw::EbhfRecord& r : netz.bhf)
+      if (abgaenge.empty() || abgaenge.back() != static_cast<std::int32_t>(r.station_number))
+        abgaenge.push_back(static_cast<std::int32_t>(r.station_number));
+    for (UtDayNumber tag : {kTag, static_cast<UtDayNumber>(kTag + 1)}) {
+      for (std::int32_t abgang : abgaenge) {
+        SCOPED_TRACE(testing::Message()
+                     << "network " << k << ", origin " << abgang << " on day " << tag);
+        DbSetFastPaths(false);
+        const Zeilen erwartet = fuenfzigKm(abgang, tag, nullptr);
+        DbSetFastPaths(true);
+        Beobachtet walk, probe, kand;
+        EbFuenfzigKmBericht bw{}, bp{}, bk{};
+        EXPECT_EQ(liste(EbListenWeg::kWalk, abgang, tag, &walk, &bw), erwartet);
+        EXPECT_EQ(liste(EbListenWeg::kProbe, abgang, tag, &probe, &bp), erwartet);
+        EXPECT_EQ(liste(EbListenWeg::kBester, abgang, tag, &kand, &bk), erwartet);
+        EXPECT_EQ(walk.kandidaten, probe.kandidaten);
+        EXPECT_EQ(walk.anfragen, probe.anfragen);
+        EXPECT_EQ(kand.anfragen, walk.anfragen);
+        for (std::int32_t a : walk.anfragen)
+          EXPECT_TRUE(std::binary_search(kand.kandidaten.begin(), kand.kandidaten.end(), a))
+              << "station " << a << " is requested by the walk but no candidate";
+        EXPECT_TRUE(std::is_sorted(kand.kandidaten.begin(), kand.kandidaten.end()));
+        EXPECT_EQ(bk.kandidaten, static_cast<std::int32_t>(kand.kandidaten.size()));
+        walkGesehen += bw.kandidaten;
+        kandidatenGesehen += bk.kandidaten;
+      }
+    }
+  }
+  EXPECT_LT(kandidatenGesehen, walkGesehen) << "the candidates leave far stations unseen";
 }
 
 }  // namespace

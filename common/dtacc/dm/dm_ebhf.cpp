@@ -15,7 +15,9 @@
 ** decoded on its first lookup, and for the station walk a short summary of
 ** each record of that country (station, valid-from, tariff area and the
 ** four letters a walk reads), so that a walk reads 12 bytes a record
-** instead of the stored 130.
+** instead of the stored 130. From the summary, the stations of each tariff
+** area and the node stations (DbEbhfGebiete), in one block sized by the
+** records.
 */
 #include "common/dtacc/dm/dm_ebhf.h"
 
@@ -88,6 +90,9 @@ struct EbhfIndex {
   int32_t runBegin = 0;
   int32_t runEnd = 0;
   uint32_t highest = 0; /* highest station number of the country */
+  /* The areas' stations, all in one block; null when there was no memory. */
+  void* gebieteBlock = nullptr;
+  DbEbhfGebiete gebiete{};
 };
 EbhfIndex g_index;
 
@@ -96,6 +101,7 @@ void DropIndex(const DbTabDesc* = nullptr) {
   DbIndexUnmap(g_index.decoded, static_cast<std::size_t>(g_index.count) * sizeof(EbhfSatz));
   DbIndexFree(g_index.ready);
   DbIndexFree(g_index.kurz);
+  DbIndexFree(g_index.gebieteBlock);
   g_index = EbhfIndex{};
   DbIndexMarkBuilt(&DbEbhfTab, false);
 }
@@ -111,6 +117,88 @@ DbEbhfKurz Kurz(const unsigned char* r) {
   k.list1 = static_cast<char>(r[114 + kEbhfLetterList1]);
   k.list2 = static_cast<char>(r[114 + kEbhfLetterList2]);
   return k;
+}
+
+bool NodeKind(char kind) { return kind == 'A' || kind == 'H'; }
+
+/* What record i of a station's records [group, i] adds that an earlier
+** record of the same station has not: its area (a node station's record
+** without an area adds none), its being a node station, its being a node
+** station with an area. */
+struct Beitrag {
+  bool gebiet, knoten, knotenMitGebiet;
+};
+Beitrag BeitragVon(const DbEbhfKurz* k, int32_t group, int32_t i) {
+  const bool node = NodeKind(k[i].kind);
+  Beitrag b{k[i].tariffArea != 0 || !node, node, node && k[i].tariffArea != 0};
+  for (int32_t j = group; j < i; ++j) {
+    const bool nodeJ = NodeKind(k[j].kind);
+    if (k[j].tariffArea == k[i].tariffArea && (k[j].tariffArea != 0 || !nodeJ)) b.gebiet = false;
+    if (nodeJ) b.knoten = false;
+    if (nodeJ && k[j].tariffArea != 0) b.knotenMitGebiet = false;
+  }
+  return b;
+}
+
+/* The areas' stations from the walk's summary of n records: counted by
+** area (a count for every area number up to the highest, taken for the
+** build only), then filled in record order, which ascends by station. */
+void BuildGebiete(const DbEbhfKurz* kurz, int32_t n) {
+  uint16_t maxArea = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (kurz[i].tariffArea > maxArea) maxArea = kurz[i].tariffArea;
+  int32_t* zaehl = DbIndexAllocZero<int32_t>(static_cast<std::size_t>(maxArea) + 1);
+  if (!zaehl) return;
+  int32_t paare = 0, knoten = 0, knotenMitGebiet = 0;
+  int32_t group = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0 && kurz[i].station != kurz[i - 1].station) group = i;
+    const Beitrag b = BeitragVon(kurz, group, i);
+    if (b.gebiet) ++zaehl[kurz[i].tariffArea], ++paare;
+    knoten += b.knoten;
+    knotenMitGebiet += b.knotenMitGebiet;
+  }
+  int32_t gebiete = 0;
+  for (uint32_t g = 0; g <= maxArea; ++g) gebiete += zaehl[g] > 0;
+  /* One block: areas (u16, padded to 4 bytes), starts, then the stations. */
+  const std::size_t gebietBytes = (static_cast<std::size_t>(gebiete) * 2 + 3) / 4 * 4;
+  const std::size_t bytes = gebietBytes + (static_cast<std::size_t>(gebiete) + 1) * 4 +
+                            (static_cast<std::size_t>(paare) + knoten + knotenMitGebiet) * 4;
+  unsigned char* block = static_cast<unsigned char*>(DbIndexAllocBytes(bytes));
+  if (!block) {
+    DbIndexFree(zaehl);
+    return;
+  }
+  DbEbhfGebiete& o = g_index.gebiete;
+  uint16_t* gebiet = reinterpret_cast<uint16_t*>(block);
+  int32_t* beginn = reinterpret_cast<int32_t*>(block + gebietBytes);
+  uint32_t* stationen = reinterpret_cast<uint32_t*>(beginn + gebiete + 1);
+  uint32_t* knotenListe = stationen + paare;
+  uint32_t* mitGebiet = knotenListe + knoten;
+  /* zaehl[g] becomes the place of area g's next station. */
+  int32_t j = 0, platz = 0;
+  for (uint32_t g = 0; g <= maxArea; ++g) {
+    if (zaehl[g] == 0) continue;
+    gebiet[j] = static_cast<uint16_t>(g);
+    beginn[j++] = platz;
+    const int32_t c = zaehl[g];
+    zaehl[g] = platz;
+    platz += c;
+  }
+  beginn[gebiete] = platz;
+  int32_t k = 0, km = 0;
+  group = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0 && kurz[i].station != kurz[i - 1].station) group = i;
+    const Beitrag b = BeitragVon(kurz, group, i);
+    if (b.gebiet) stationen[zaehl[kurz[i].tariffArea]++] = kurz[i].station;
+    if (b.knoten) knotenListe[k++] = kurz[i].station;
+    if (b.knotenMitGebiet) mitGebiet[km++] = kurz[i].station;
+  }
+  DbIndexFree(zaehl);
+  o = DbEbhfGebiete{gebiete, gebiet,      beginn,          stationen,
+                    knoten,  knotenListe, knotenMitGebiet, mitGebiet};
+  g_index.gebieteBlock = block;
 }
 
 void BuildIndex(const DbTabDesc* = nullptr) {
@@ -169,6 +257,7 @@ void BuildIndex(const DbTabDesc* = nullptr) {
     g_index.kurz = kurz;
     g_index.runBegin = bestBegin;
     g_index.runEnd = runEnd;
+    BuildGebiete(kurz, bestLen);
   }
   g_index.first = first;
   g_index.size = reach.size;
@@ -210,21 +299,51 @@ bool DbEbhfWalkReady(uint16_t country) {
 
 uint32_t DbEbhfHighestStation() { return IndexCurrent() ? g_index.highest : 0; }
 
+namespace {
+
+/* The record in force on the day among the station's records that begin
+** at summary i: its summary index, or -1; *i is advanced past them. The
+** key's records stand together, newest first: the first that has begun by
+** the day decides, as in the keyed lookup. */
+int32_t InForce(UtDayNumber day, int32_t* i) {
+  const DbEbhfKurz* kurz = g_index.kurz;
+  const int32_t n = g_index.runEnd - g_index.runBegin;
+  const uint32_t station = kurz[*i].station;
+  int32_t chosen = -1;
+  bool decided = false;
+  for (; *i < n && kurz[*i].station == station; ++*i) {
+    if (decided || DbValidFromDay(kurz[*i].validFrom) > day) continue;
+    decided = true;
+    if (!DbIsWithdrawn(kurz[*i].validFrom)) chosen = *i;
+  }
+  return chosen;
+}
+
+}  // namespace
+
+const DbEbhfKurz* DbEbhfKurzAm(uint32_t station, UtDayNumber day, int32_t* record) {
+  if (!DbEbhfWalkReady(g_index.country) || station >= g_index.size) return nullptr;
+  const int32_t first = g_index.first[station];
+  if (first < g_index.runBegin || first >= g_index.runEnd) return nullptr;
+  int32_t i = first - g_index.runBegin;
+  const int32_t chosen = InForce(day, &i);
+  if (chosen < 0) return nullptr;
+  *record = g_index.runBegin + chosen;
+  return &g_index.kurz[chosen];
+}
+
+bool DbEbhfGebieteLesen(DbEbhfGebiete* out) {
+  if (!IndexCurrent() || !g_index.gebieteBlock) return false;
+  *out = g_index.gebiete;
+  return true;
+}
+
 const DbEbhfKurz* DbEbhfWalkNext(UtDayNumber day, int32_t* pos, int32_t* record) {
   const DbEbhfKurz* kurz = g_index.kurz;
   const int32_t n = g_index.runEnd - g_index.runBegin;
   int32_t i = *pos;
   while (i >= 0 && i < n) {
-    /* The key's records stand together, newest first: the first that has
-    ** begun by the day decides, as in the keyed lookup. */
-    const uint32_t station = kurz[i].station;
-    int32_t chosen = -1;
-    bool decided = false;
-    for (; i < n && kurz[i].station == station; ++i) {
-      if (decided || DbValidFromDay(kurz[i].validFrom) > day) continue;
-      decided = true;
-      if (!DbIsWithdrawn(kurz[i].validFrom)) chosen = i;
-    }
+    const int32_t chosen = InForce(day, &i);
     if (chosen >= 0) {
       *pos = i;
       *record = g_index.runBegin + chosen;

@@ -141,4 +141,33 @@ const EbhfSatz* DbEbhfRecordAt(int32_t record, EbhfSatz* puffer);
 /* The highest station number of the indexed country, 0 without index. */
 uint32_t DbEbhfHighestStation();
 
+/* The summary of the record of `station` (of the walk's country) that
+** DbGetEbhf finds on the day, and in *record its index in EbhfBlock; null
+** when the station has none in force (or none at all, or a number beyond
+** the index). Only while DbEbhfWalkReady holds for the country. */
+const DbEbhfKurz* DbEbhfKurzAm(uint32_t station, UtDayNumber day, int32_t* record);
+
+/* ---- the stations of each tariff area -------------------------------------- */
+
+/* Built with the station index over every record of the walk's country, in
+** any version and on any day (withdrawn ones too): each tariff area with
+** the stations that have it in one of their records, and the stations
+** that are node stations (kind 'A' or 'H') in one of their records. A
+** record of a node station without an area puts its station among the
+** node stations only; area 0 holds the stations that are no node station
+** in a record without an area. Every list ascends, each station once. */
+struct DbEbhfGebiete {
+  int32_t gebiete;           /* areas with stations */
+  const uint16_t* gebiet;    /* [gebiete], ascending */
+  const int32_t* beginn;     /* [gebiete + 1]: area j's stations begin there */
+  const uint32_t* stationen; /* by area */
+  int32_t knotenAnzahl;
+  const uint32_t* knoten; /* node stations in some record */
+  int32_t knotenMitGebietAnzahl;
+  const uint32_t* knotenMitGebiet; /* those of them with an area in such a record */
+};
+/* The areas' stations of the current load; false when the index cannot
+** answer (switch off, no index of this load, no memory for the lists). */
+bool DbEbhfGebieteLesen(DbEbhfGebiete* out);
+
 #endif

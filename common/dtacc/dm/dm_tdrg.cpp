@@ -3,7 +3,8 @@
 **
 ** This module owns the two TDRG block descriptors, the load-time check of
 ** the node station indices, the five cursor slots, DbNextTdrg and
-** DbReleaseTdrgCursor.
+** DbReleaseTdrgCursor, and the index of each node station's areas (built
+** at load, over records whose areas ascend, in one block from dm_index.h).
 **
 ** Layout (little-endian, packed):
 **   TdrgBlock    6  0 u16 area (the key)  2 i16 index into TdrgIbBlock
@@ -14,7 +15,10 @@
 */
 #include "common/dtacc/dm/dm_tdrg.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "common/dtacc/dm/dm_index.h"
 
 DbTabDesc DbTdrgTab = kDbTabDescInit;
 
@@ -53,8 +57,89 @@ bool tdrgCheck(const DbTabDesc*, DbFault* fault) {
 
 }  // namespace
 
+namespace {
+
+/* ---- the index of each node station's areas ------------------------------- */
+
+struct TdrgIndex {
+  uint32_t generation = 0; /* of the load it was built from; 0 = none */
+  void* block = nullptr;
+  DbTdrgKnotenGebiete k{};
+};
+TdrgIndex g_index;
+
+void DropIndex(const DbTabDesc* = nullptr) {
+  DbIndexFree(g_index.block);
+  g_index = TdrgIndex{};
+  DbIndexMarkBuilt(&DbTdrgTab, false);
+}
+
+/* The (node station, area) pairs of every record, sorted and each kept
+** once (a pair as station << 16 | area), then laid out by node station. */
+void BuildIndex(const DbTabDesc* = nullptr) {
+  DropIndex();
+  const DbBlockDesc* b = &DbTdrgBlock;
+  if (!b->records || b->count <= 0) return;
+  uint16_t maxArea = 0;
+  for (int32_t i = 0; i < b->count; ++i) {
+    const uint16_t a = tdrgArea(DbRec(b, i));
+    if (i > 0 && a < tdrgArea(DbRec(b, i - 1))) return; /* unordered: the search answers */
+    maxArea = a;
+  }
+  uint64_t* paare = DbIndexAlloc<uint64_t>(static_cast<std::size_t>(b->count));
+  if (!paare) return;
+  for (int32_t i = 0; i < b->count; ++i) {
+    const unsigned char* r = DbRec(b, i);
+    paare[i] = static_cast<uint64_t>(tdrgStation(r)) << 16 | tdrgArea(r);
+  }
+  std::sort(paare, paare + b->count);
+  const int32_t n = static_cast<int32_t>(std::unique(paare, paare + b->count) - paare);
+  int32_t knoten = 0;
+  for (int32_t i = 0; i < n; ++i) knoten += i == 0 || (paare[i] >> 16) != (paare[i - 1] >> 16);
+  const std::size_t gebiete = static_cast<std::size_t>(maxArea) + 1;
+  /* One block: node stations, starts, record counts, then the areas. */
+  const std::size_t bytes = static_cast<std::size_t>(knoten) * 4 +
+                            (static_cast<std::size_t>(knoten) + 1) * 4 + gebiete * 4 +
+                            static_cast<std::size_t>(n) * 2;
+  unsigned char* block = static_cast<unsigned char*>(DbIndexAllocBytes(bytes));
+  if (!block) {
+    DbIndexFree(paare);
+    return;
+  }
+  uint32_t* knotenListe = reinterpret_cast<uint32_t*>(block);
+  int32_t* beginn = reinterpret_cast<int32_t*>(knotenListe + knoten);
+  int32_t* saetze = beginn + knoten + 1;
+  uint16_t* gebietListe = reinterpret_cast<uint16_t*>(saetze + gebiete);
+  std::fill(saetze, saetze + gebiete, 0);
+  for (int32_t i = 0; i < b->count; ++i) ++saetze[tdrgArea(DbRec(b, i))];
+  int32_t k = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i == 0 || (paare[i] >> 16) != (paare[i - 1] >> 16)) {
+      knotenListe[++k] = static_cast<uint32_t>(paare[i] >> 16);
+      beginn[k] = i;
+    }
+    gebietListe[i] = static_cast<uint16_t>(paare[i] & 0xFFFFu);
+  }
+  beginn[knoten] = n;
+  DbIndexFree(paare);
+  g_index.block = block;
+  g_index.k = DbTdrgKnotenGebiete{
+      knoten, knotenListe, beginn, gebietListe, static_cast<int32_t>(gebiete), saetze};
+  g_index.generation = DbTdrgTab.generation;
+  DbIndexMarkBuilt(&DbTdrgTab, true);
+}
+
+}  // namespace
+
+bool DbTdrgKnotenGebieteLesen(DbTdrgKnotenGebiete* out) {
+  if (!DbFastPathsOn() || g_index.generation == 0 || g_index.generation != DbTdrgTab.generation)
+    return false;
+  *out = g_index.k;
+  return true;
+}
+
 void DbInitTdrg() {
-  DbSetupTab(&DbTdrgTab, 201, "TDRG", 1, 1, tdrgCheck);
+  DbSetupTab(&DbTdrgTab, 201, "TDRG", 1, 1, tdrgCheck, BuildIndex, DropIndex);
   DbSetupBlock(&DbTdrgTab, &DbTdrgBlock, 1, "TdrgBlock", kTdrgRecLen);
   DbSetupBlock(&DbTdrgTab, &DbTdrgIbBlock, 2, "TdrgIbBlock", kTdrgIbRecLen);
   for (DbCursorSlot& s : DbTdrgSlots) DbResetCursorSlot(&s);
@@ -64,8 +149,8 @@ namespace {
 
 /* The first record of an area, or a negative result when it has none. */
 int32_t firstOfArea(uint16_t area) {
-  return DbSearchFirst(&DbTdrgBlock,
-                       [area](const unsigned char* r) { return DbCmp<uint16_t>(area, tdrgArea(r)); });
+  return DbSearchFirst(
+      &DbTdrgBlock, [area](const unsigned char* r) { return DbCmp<uint16_t>(area, tdrgArea(r)); });
 }
 
 }  // namespace
@@ -76,8 +161,7 @@ DbLookupResult DbNextTdrg(uint16_t area, TdrgSatz* out, int* handle) {
   const DbCursorTable ct{&DbTdrgTab, &DbTdrgBlock, DbTdrgSlots, kValidFrom};
   int32_t found = -1;
   DbLookupResult res = DbCursorStep(
-      ct, handle, EbKmStichtag,
-      [area]() { return firstOfArea(area); },
+      ct, handle, EbKmStichtag, [area]() { return firstOfArea(area); },
       [](const unsigned char* ref, const unsigned char* r) { return tdrgArea(ref) == tdrgArea(r); },
       tdrgSameGroup, &found);
   if (res != kDbFound) return res;

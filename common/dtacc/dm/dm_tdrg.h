@@ -7,7 +7,8 @@
 ** stored group order, each by its version in force on the kilometre
 ** reference day EbKmStichtag as it stood when the cursor was opened.
 ** This module owns the TDRG descriptors, their load-time checks, the five
-** cursor slots and the cursor operations.
+** cursor slots, the cursor operations and the index of each node
+** station's areas.
 */
 #ifndef ZOLMA_DM_TDRG_H
 #define ZOLMA_DM_TDRG_H
@@ -55,5 +56,21 @@ void DbResetTdrgSlot(int slot);
 ** returns their count (0 for an area without records); -1 when the table
 ** is not loaded or the area has more than max records. */
 int32_t DbTdrgAreaNodes(uint16_t area, uint32_t* out, int32_t max);
+
+/* The index built at load over the records, when their areas ascend: every
+** node station that a record names, in any version and on any day
+** (withdrawn ones too), with the areas whose records name it, and the
+** number of records of every area (what DbTdrgAreaNodes counts). */
+struct DbTdrgKnotenGebiete {
+  int32_t knotenAnzahl;
+  const uint32_t* knoten;  /* ascending, each once */
+  const int32_t* beginn;   /* [knotenAnzahl + 1] */
+  const uint16_t* gebiete; /* node i's areas: [beginn[i], beginn[i + 1]), ascending */
+  int32_t gebietAnzahl;    /* saetze covers the areas below it; higher ones have none */
+  const int32_t* saetze;   /* records of each area */
+};
+/* The index of the current load; false when it cannot answer (switch off,
+** no index of this load: areas out of order, no memory). */
+bool DbTdrgKnotenGebieteLesen(DbTdrgKnotenGebiete* out);
 
 #endif
