@@ -2,7 +2,9 @@
 ** dm_index: what the tables' indexes share.
 **
 ** A table keyed by station number (EBHF, STEN, GREN) builds an index over
-** its records when it is loaded, in its own module beside its lookups,
+** its records when it is loaded, and so do the lists that the 50 km list
+** reads by area (EBHF's stations of each area, TDRG's areas of each node
+** station): each in its own module beside its lookups,
 ** from the load hook its set-up puts in the table descriptor
 ** (DbTabDesc::afterLoad), and drops it before its blocks are freed
 ** (DbTabDesc::beforeUnload). An index is built only over records whose
