@@ -71,6 +71,15 @@ std::string ZolmaDatendateien() {
   return text;
 }
 
+bool CZOLMAApp::OnAllocFailure(CDialog& dlg) {
+  try {
+    dlg.MessageBox(kZolmaKeinSpeicherBox, kZolmaKrv, MB_OK);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 BOOL CZOLMAApp::InitInstance() {
   m_nExitCode = 0;
   m_bericht.clear();
@@ -109,6 +118,8 @@ BOOL CZOLMAApp::InitInstance() {
     });
   } catch (const std::bad_alloc&) {
     // MsgTry has taken the frame off the chain; nothing was received.
+    // After the start-up this is a failure whose message box could not be
+    // shown either (OnAllocFailure).
     ohneSpeicher = true;
   }
   if (code == 0 && !ohneSpeicher) {
@@ -123,9 +134,9 @@ BOOL CZOLMAApp::InitInstance() {
   ZolmaUrsacheBeobachten(false);
   m_nExitCode = 1;
   try {
-    m_bericht = ohneSpeicher ? ZolmaSpeicherBericht()
-                             : ZolmaStartBericht(frame.received,
-                                                 imStart ? ZolmaUrsache() : nullptr, imStart);
+    m_bericht = ohneSpeicher ? ZolmaSpeicherBericht(imStart)
+                             : ZolmaStartBericht(frame.received, imStart ? ZolmaUrsache() : nullptr,
+                                                 imStart);
   } catch (const std::bad_alloc&) {
     // Without memory for the report, main names the reason itself.
     m_bericht.clear();
@@ -136,8 +147,10 @@ BOOL CZOLMAApp::InitInstance() {
     frame.received = nullptr;
   }
   EbGfEndeEntfernungsBerechnung();
+  // Memory that ran out once the dialog ran is not a failed start-up.
+  const bool startFehler = !ohneSpeicher || imStart;
   try {
-    AfxMessageBox("Fehler bei der Initialisierung", MB_OK, "Fehler");
+    AfxMessageBox(startFehler ? kZolmaStartFehler : kZolmaKeinSpeicherBox, MB_OK, "Fehler");
   } catch (const std::bad_alloc&) {
     // The box could not be built; the report still tells the reason.
   }
