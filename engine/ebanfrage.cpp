@@ -25,6 +25,14 @@
 #include "support/utlog.h"
 
 std::int32_t EbAnfrageZaehler = 0;
+
+namespace {
+/* Whether the last request ended for want of memory (its raise 1999 with
+** message 1000), kept before the message is freed. */
+bool g_ohneSpeicher = false;
+}  // namespace
+
+bool EbAnfrageOhneSpeicher() { return g_ohneSpeicher; }
 std::clock_t EbAnfrageCpuStart = 0;
 std::time_t EbAnfrageZeitStart = 0;
 
@@ -232,10 +240,15 @@ std::int32_t EbGfEntfernungsBerechnung(EbErgebnis* ergebnis, EbAbschnitte* absch
                                        EbAnfrage* anfrage, std::uint32_t flags) {
   ergebnisLeeren(ergebnis);
 
+  g_ohneSpeicher = false;
   MsgTrapFrame frame;
-  const int code = MsgTry(frame, [&] { anfrageAusfuehren(ergebnis, abschnitte, anfrage, flags); });
+  const int code = MsgTry(
+      frame, [&] { EbImRahmen([&] { anfrageAusfuehren(ergebnis, abschnitte, anfrage, flags); }); });
   if (code != 0) {
     Meldungskontext* m = frame.received;
+    g_ohneSpeicher = code == EB_RC_INTERN && m != nullptr &&
+                     m->Meldungsnummer == EB_MSG_KEIN_SPEICHER &&
+                     std::memcmp(m->SS_id, kMsgSsEngine, 2) == 0;
     if (m != nullptr && code != static_cast<int>(m->Meldungsnummer)) MsgWrite(m);
     MsgFree(m);
   }
