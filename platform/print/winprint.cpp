@@ -208,6 +208,7 @@ bool stockBitmapReady() {
 
 // ---- what the drawing half shares (printstate.h) ------------------------------
 
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 std::string prstate::fmt(const char* f, ...) {
   char buf[512];
   va_list ap;
@@ -221,6 +222,7 @@ std::string prstate::quoted(const char* s) {
   if (!s) return "null";
   return std::string("\"") + s + "\"";
 }
+#endif
 
 void prstate::setLastError(DWORD error) { g_lastError = error; }
 
@@ -285,15 +287,15 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
   if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
     return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   *info = g_version;
-  return c.ok(TRUE, fmt("platform %u, %u.%u", static_cast<unsigned>(g_version.dwPlatformId),
-                        static_cast<unsigned>(g_version.dwMajorVersion),
-                        static_cast<unsigned>(g_version.dwMinorVersion)));
+  return c.ok(TRUE, PR_LOG(fmt("platform %u, %u.%u", static_cast<unsigned>(g_version.dwPlatformId),
+                               static_cast<unsigned>(g_version.dwMajorVersion),
+                               static_cast<unsigned>(g_version.dwMinorVersion))));
 }
 
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size) {
-  Call<DWORD> c("GetProfileStringA", fmt("%s, %s, %s, %u", quoted(section).c_str(),
-                                         quoted(key).c_str(), quoted(def).c_str(),
-                                         static_cast<unsigned>(size)));
+  Call<DWORD> c("GetProfileStringA",
+                PR_LOG(fmt("%s, %s, %s, %u", quoted(section).c_str(), quoted(key).c_str(),
+                           quoted(def).c_str(), static_cast<unsigned>(size))));
   if (!c.open()) return c.answer();
   std::string value = def ? def : "";
   if (section && key && sameNoCase(section, "windows") && sameNoCase(key, "device")) {
@@ -309,13 +311,13 @@ DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD
   std::memcpy(out, value.data(), n);
   out[n] = '\0';
   g_lastError = ERROR_SUCCESS;
-  return c.ok(static_cast<DWORD>(n), " -> " + quoted(out));
+  return c.ok(static_cast<DWORD>(n), " -> " + PR_LOG(quoted(out)));
 }
 
 // ---- the spooler ------------------------------------------------------------------
 
 void* PrMalloc(std::size_t size) {
-  Call<void*> c("malloc", fmt("%zu", size));
+  Call<void*> c("malloc", PR_LOG(fmt("%zu", size)));
   if (!c.open()) return c.answer();
   void* p = std::malloc(size ? size : 1);
   if (!p) return c.fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
@@ -337,10 +339,9 @@ void PrFree(void* block) {
 
 BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* needed,
                    DWORD* returned) {
-  Call<BOOL> c("EnumPrintersA",
-               fmt("0x%x, %s, %u, %s, %u", static_cast<unsigned>(flags), quoted(name).c_str(),
-                   static_cast<unsigned>(level), buf ? "buffer" : "null",
-                   static_cast<unsigned>(cbBuf)));
+  Call<BOOL> c("EnumPrintersA", PR_LOG(fmt("0x%x, %s, %u, %s, %u", static_cast<unsigned>(flags),
+                                           quoted(name).c_str(), static_cast<unsigned>(level),
+                                           buf ? "buffer" : "null", static_cast<unsigned>(cbBuf))));
   if (!c.open()) return c.answer();
   if (!needed || !returned) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   if (level != 5) return c.fail(ERROR_INVALID_LEVEL, FALSE);
@@ -358,7 +359,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf,
   *needed = static_cast<DWORD>(size);
   *returned = 0;
   if (size > cbBuf || (size > 0 && !buf))
-    return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, fmt(" -> needs %zu", size));
+    return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, PR_LOG(fmt(" -> needs %zu", size)));
   if (size > 0 && reinterpret_cast<std::uintptr_t>(buf) % alignof(PRINTER_INFO_5A) != 0)
     return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   char* strings = reinterpret_cast<char*>(buf) + list.size() * sizeof(PRINTER_INFO_5A);
@@ -376,11 +377,11 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf,
   }
   *returned = static_cast<DWORD>(list.size());
   g_lastError = ERROR_SUCCESS;
-  return c.ok(TRUE, fmt(" -> %zu printer(s)", list.size()));
+  return c.ok(TRUE, PR_LOG(fmt(" -> %zu printer(s)", list.size())));
 }
 
 BOOL OpenPrinterA(LPSTR name, HANDLE* printer, void*) {
-  Call<BOOL> c("OpenPrinterA", quoted(name));
+  Call<BOOL> c("OpenPrinterA", PR_LOG(quoted(name)));
   if (printer) *printer = nullptr;
   if (!c.open()) return c.answer();
   if (!printer) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -407,8 +408,8 @@ BOOL ClosePrinter(HANDLE printer) {
 
 BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* needed) {
   auto c = Call<BOOL>::on("GetPrinterA", printer,
-                          fmt(", %u, %s, %u", static_cast<unsigned>(level), buf ? "buffer" : "null",
-                              static_cast<unsigned>(cbBuf)));
+                          PR_LOG(fmt(", %u, %s, %u", static_cast<unsigned>(level),
+                                     buf ? "buffer" : "null", static_cast<unsigned>(cbBuf))));
   PrPrinter* p = c.open(printerOf(printer), FALSE);
   if (!p) return c.answer();
   if (!needed) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -423,7 +424,8 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* nee
   for (const std::string* s : strs) size += s->size() + 1;
   size += kProcessor.size() + 1 + kDatatype.size() + 1 + 3 * (kEmpty.size() + 1);
   *needed = static_cast<DWORD>(size);
-  if (!buf || cbBuf < size) return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, fmt(" -> needs %zu", size));
+  if (!buf || cbBuf < size)
+    return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, PR_LOG(fmt(" -> needs %zu", size)));
   if (reinterpret_cast<std::uintptr_t>(buf) % alignof(PRINTER_INFO_2A) != 0)
     return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   char* at = reinterpret_cast<char*>(buf) + devOffset + sizeof(DEVMODEA);
@@ -458,12 +460,11 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* nee
 
 LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out, DEVMODEA* in,
                          DWORD mode) {
-  std::string name = nameOf(printer);
   Call<LONG> c("DocumentPropertiesA",
-               fmt("%s, %s, %s, %s, %s, 0x%x", owner ? "owner" : "null", name.c_str(),
-                   quoted(device).c_str(), out ? "out" : "null", in ? "in" : "null",
-                   static_cast<unsigned>(mode)),
-               name);
+               PR_LOG(fmt("%s, %s, %s, %s, %s, 0x%x", owner ? "owner" : "null",
+                          nameOf(printer).c_str(), quoted(device).c_str(), out ? "out" : "null",
+                          in ? "in" : "null", static_cast<unsigned>(mode))),
+               PR_LOG(nameOf(printer)));
   PrPrinter* p = c.open(printerOf(printer), -1);
   if (!p) return c.answer();
   if (mode == 0) {
@@ -483,15 +484,17 @@ LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out
     return c.fail(ERROR_CANCELLED, IDCANCEL, " -> cancelled");
   if (mode & DM_OUT_BUFFER) std::memcpy(out, &work, sizeof work);
   g_lastError = ERROR_SUCCESS;
-  return c.ok(IDOK, fmt(" -> orientation %d, paper %d, copies %d, duplex %d", work.dmOrientation,
-                        work.dmPaperSize, work.dmCopies, work.dmDuplex));
+  return c.ok(IDOK,
+              PR_LOG(fmt(" -> orientation %d, paper %d, copies %d, duplex %d", work.dmOrientation,
+                         work.dmPaperSize, work.dmCopies, work.dmDuplex)));
 }
 
 // ---- contexts, documents, pages --------------------------------------------------
 
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* settings) {
-  Call<HDC> c("CreateDCA", fmt("%s, %s, %s, %s", quoted(driver).c_str(), quoted(device).c_str(),
-                               quoted(output).c_str(), settings ? "settings" : "null"));
+  Call<HDC> c("CreateDCA",
+              PR_LOG(fmt("%s, %s, %s, %s", quoted(driver).c_str(), quoted(device).c_str(),
+                         quoted(output).c_str(), settings ? "settings" : "null")));
   if (!c.open()) return c.answer();
   if (!driver || !sameNoCase(driver, "WINSPOOL") || output)
     return c.fail(ERROR_INVALID_PARAMETER, nullptr);
@@ -517,7 +520,7 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* setti
 }
 
 HDC CreateCompatibleDC(HDC like) {
-  Call<HDC> c("CreateCompatibleDC", nameOf(like));
+  Call<HDC> c("CreateCompatibleDC", PR_LOG(nameOf(like)));
   if (!c.open()) return c.answer();
   PrDc* base = like ? dcOf(like) : nullptr;
   if (like && !base) return c.fail(ERROR_INVALID_HANDLE, nullptr);
@@ -544,7 +547,7 @@ BOOL DeleteDC(HDC h) {
 
 int StartDocA(HDC h, const DOCINFOA* doc) {
   auto c = Call<int>::on("StartDocA", h,
-                         fmt(", %s", doc ? quoted(doc->lpszDocName).c_str() : "null"));
+                         PR_LOG(fmt(", %s", doc ? quoted(doc->lpszDocName).c_str() : "null")));
   PrDc* dc = c.open(dcOf(h), -1);
   if (!dc) return c.answer();
   if (dc->memory || dc->doc || !doc || doc->lpszOutput) return c.fail(ERROR_INVALID_PARAMETER, -1);
@@ -596,7 +599,8 @@ int EndDoc(HDC h) {
   dc->inPage = false;
   DWORD err = 0;
   std::string note;
-  if (!PrCurrentBackend().submit(*doc, &err, &note)) return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
+  if (!PrCurrentBackend().submit(*doc, &err, &note))
+    return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
   g_note = note;
   g_noteReady = true;
   g_lastError = ERROR_SUCCESS;
