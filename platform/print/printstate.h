@@ -54,15 +54,19 @@ namespace prstate {
 // The call log is a test hook: with ZOLMA_TEST_HOOKS off it does not
 // exist, and the texts it would show are neither kept nor computed. Every
 // text a call hands to the log is written as PR_LOG(text); without the
-// hooks that is an empty LogText and the expression is not evaluated.
+// hooks that is an empty LogText, the expression is not evaluated (only
+// named, so that the parameters it shows count as used), and fmt and
+// quoted are not even defined: a text computed outside PR_LOG does not
+// link.
 
-#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
-using LogText = std::string;
-#define PR_LOG(...) (__VA_ARGS__)
 // printf into a std::string (at most 511 characters).
 std::string fmt(const char* f, ...);
 // A text argument as the call log shows it: quoted, or null.
 std::string quoted(const char* s);
+
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+using LogText = std::string;
+#define PR_LOG(...) (__VA_ARGS__)
 #else
 struct LogText {
   LogText() = default;
@@ -70,7 +74,7 @@ struct LogText {
   LogText(const std::string&) {}
   friend LogText operator+(const LogText&, const LogText&) { return {}; }
 };
-#define PR_LOG(...) (::prstate::LogText{})
+#define PR_LOG(...) (static_cast<void>(sizeof(__VA_ARGS__)), ::prstate::LogText{})
 #endif
 
 void setLastError(DWORD error);
