@@ -75,6 +75,7 @@ bool CZOLMAApp::OnAllocFailure(CDialog& dlg) {
   try {
     dlg.MessageBox(kZolmaKeinSpeicherBox, kZolmaKrv, MB_OK);
   } catch (const std::bad_alloc&) {
+    m_bOhneSpeicherBox = true;
     return false;
   }
   return true;
@@ -83,6 +84,7 @@ bool CZOLMAApp::OnAllocFailure(CDialog& dlg) {
 BOOL CZOLMAApp::InitInstance() {
   m_nExitCode = 0;
   m_bericht.clear();
+  m_bOhneSpeicherBox = false;
   bool imStart = true;
   bool ohneSpeicher = false;
   MsgTrapFrame frame;
@@ -118,8 +120,8 @@ BOOL CZOLMAApp::InitInstance() {
     });
   } catch (const std::bad_alloc&) {
     // MsgTry has taken the frame off the chain; nothing was received.
-    // After the start-up this is a failure whose message box could not be
-    // shown either (OnAllocFailure).
+    // Once the dialog runs, only a failure whose message could not be
+    // shown either comes here (OnAllocFailure).
     ohneSpeicher = true;
   }
   if (code == 0 && !ohneSpeicher) {
@@ -133,8 +135,11 @@ BOOL CZOLMAApp::InitInstance() {
   m_pMainWnd = nullptr;
   ZolmaUrsacheBeobachten(false);
   m_nExitCode = 1;
+  // Memory that ran out while the dialog ran, so that not even its message
+  // could be shown, is no failed start-up.
+  const bool nachStart = ohneSpeicher && m_bOhneSpeicherBox;
   try {
-    m_bericht = ohneSpeicher ? ZolmaSpeicherBericht(imStart)
+    m_bericht = ohneSpeicher ? ZolmaSpeicherBericht(!nachStart)
                              : ZolmaStartBericht(frame.received, imStart ? ZolmaUrsache() : nullptr,
                                                  imStart);
   } catch (const std::bad_alloc&) {
@@ -147,10 +152,8 @@ BOOL CZOLMAApp::InitInstance() {
     frame.received = nullptr;
   }
   EbGfEndeEntfernungsBerechnung();
-  // Memory that ran out once the dialog ran is not a failed start-up.
-  const bool startFehler = !ohneSpeicher || imStart;
   try {
-    AfxMessageBox(startFehler ? kZolmaStartFehler : kZolmaKeinSpeicherBox, MB_OK, "Fehler");
+    AfxMessageBox(nachStart ? kZolmaKeinSpeicherBox : kZolmaStartFehler, MB_OK, "Fehler");
   } catch (const std::bad_alloc&) {
     // The box could not be built; the report still tells the reason.
   }

@@ -54,6 +54,7 @@ class CZOLMAApp : public CWinApp {
  private:
   int m_nExitCode = 0;
   std::vector<std::string> m_bericht;
+  bool m_bOhneSpeicherBox = false;  // OnAllocFailure found no memory for its message
 };
 
 // The data files the program reads, in the order of reading, joined by
