@@ -158,4 +158,59 @@ TEST_F(EngineSpeicher, AStationsOwnFailureLeavesJustThatStationOut) {
   }
 }
 
+// A request with two vias, the pool unable to give more nodes than it
+// holds, and the n-th allocation of the engine's hooked sites failing in
+// turn (the node-list store, the pool's nodes): the request returns 0 with
+// its answer, or 1999 with its lack of memory; nothing but its code leaves
+// it, it releases what it holds, and the same request again is right.
+long gSitesBis = 0;
+bool gSitesFehlgeschlagen = false;
+bool sitesSchlagenFehl() {
+  // The engine's own sites; the typed lists and the message contexts end
+  // the process when they fail (the support runtime's own ends).
+  const UtFaultSite site = UtFaultAskingSite();
+  if (site != kUtFaultEbKette && site != kUtFaultEbSpeicher) return false;
+  if (gSitesBis == 0 || --gSitesBis != 0) return false;
+  gSitesFehlgeschlagen = true;
+  return true;
+}
+
+TEST_F(EngineSpeicher, AnAllocationFailingInsideARequestIsItsCode) {
+  EbAnfrage a = DialogAnfrage(11, 21, 12, 22);
+  a.hin.relSchluessel2 = 0;
+  EbErgebnis erg;
+  ASSERT_EQ(Rechne(a, &erg), 0);
+  ASSERT_EQ(Summe(erg.hin), 81u);
+  int ohneSpeicher = 0;
+  for (long n = 1; n < 1000; ++n) {
+    SCOPED_TRACE(n);
+    // A short request first: the result slots then hold few nodes, and the
+    // request with vias needs more than the pool has left.
+    ASSERT_EQ(Rechne(DialogAnfrage(22, 21), &erg), 0);
+    std::int32_t code = -1;
+    gSitesFehlgeschlagen = false;
+    {
+      VollerPool voll;
+      UtFaultSetAnyHook(&sitesSchlagenFehl);
+      gSitesBis = n;
+      EXPECT_NO_THROW(code = Rechne(a, &erg));
+      gSitesBis = 0;
+    }
+    if (code == 0) {
+      EXPECT_EQ(Summe(erg.hin), 81u);
+    } else {
+      EXPECT_EQ(code, 1999);
+      EXPECT_TRUE(EbAnfrageOhneSpeicher());
+      ++ohneSpeicher;
+    }
+    EXPECT_EQ(listeEbWegeVar.elements, nullptr);
+    EXPECT_EQ(listeEbWegeBhf.elements, nullptr);
+    EXPECT_EQ(MsgTopFrame(), nullptr);
+    EXPECT_EQ(Rechne(a, &erg), 0);
+    EXPECT_EQ(Summe(erg.hin), 81u);
+    if (!gSitesFehlgeschlagen) break;
+  }
+  EXPECT_GT(ohneSpeicher, 0);  // the request did need new nodes
+}
+
 }  // namespace
