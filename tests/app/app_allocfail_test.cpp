@@ -2,8 +2,10 @@
 // for every n: the start-up (every table loaded and the engine initialised,
 // as the application does it, on the sample data set), one request with
 // route text, a 50 km list, a name typed with Enter, the station picker,
-// the about box and the end. A failure after the start-up ends in the box
-// "Nicht genug Speicher" over a dialog that works on.
+// printing a result and a list (the printing layer's recorder stands in
+// for the printer), the about box and the end. A failure after the
+// start-up ends in the box "Nicht genug Speicher" over a dialog that works
+// on.
 //
 // Each phase starts from a snapshot: the test forks the runs of a phase at
 // the point where the phases before it have succeeded. The run with no
@@ -58,6 +60,7 @@
 #include "common/dtacc/dm/dm_rbgt.h"
 #include "common/dtacc/dm/dm_sten.h"
 #include "common/dtacc/dm/dm_tdrg.h"
+#include "platform/print/printtest.h"
 #include "platform/ui/uihost.h"
 #include "support/msg.h"
 #include "support/utday.h"
@@ -507,6 +510,9 @@ std::string boxGrund(Host& host, const std::string& erwartetCaption) {
   return b.text;
 }
 
+// The preview prints its list instead of being looked at.
+bool g_listeDrucken = false;
+
 class Sitzung : public Ablauf {
  public:
   explicit Sitzung(Host& host) : host_(host) {}
@@ -527,6 +533,13 @@ class Sitzung : public Ablauf {
   }
 
   void vorschau(CDialog& d) override {
+    if (g_listeDrucken) {
+      // Printing the list: "&Drucken", which ends the preview after a
+      // printout; a preview that stays is closed.
+      d.Click(IDOK);
+      if (!d.ended()) d.Click(IDCANCEL);
+      return;
+    }
     if (g_inLauf) entwaffnen();
     vorschauAnsicht_ = ansicht(d);
     vorschauGesehen_ = true;
@@ -645,6 +658,20 @@ class Sitzung : public Ablauf {
     schrittPhase(
         d, "picker", [](CDialog& d) { d.TypeText(IDC_ZIEL, "bamb"); },
         [](CDialog& d) { d.KeyDown(VK_RETURN, MOD_CONTROL_KEY); });
+    // Printing the result of a request (the printing layer's recorder
+    // stands in for the printer).
+    schrittPhase(
+        d, "print result",
+        [](CDialog& d) {
+          anfrageEingeben(d);
+          d.Click(IDC_BERECHNEN);
+        },
+        [](CDialog& d) { d.Click(IDC_DRUCKEN); });
+    // Printing a 50 km list from its preview.
+    g_listeDrucken = true;
+    schrittPhase(
+        d, "print list", [](CDialog&) {}, [](CDialog& d) { d.Click(IDC_50KM); });
+    g_listeDrucken = false;
     // The about box from the system menu.
     schrittPhase(
         d, "about box", [](CDialog&) {}, [](CDialog& d) { d.SysCommand(IDM_ABOUTBOX); });
@@ -671,6 +698,7 @@ TEST(AppAllocFail, StartRequestListAndEndWithEachAllocationFailing) {
   // is the only one of its process.
   fs::current_path(ZOLMA_SAMPLE_DIR);
   allocfail::SetFailureNote(&notiereFehlschlag);
+  PrTestInstallRecorder();
   Host host;
   Sitzung sitzung(host);
   host.setAblauf(&sitzung);
