@@ -4,10 +4,12 @@
 ** Owns the road of one request: clearing the answer, the trap frame, the
 ** request check that builds the work record EbAuftrag, the set-up by
 ** request type, the answer steps and the release of the engine-lifetime
-** lists; the request counter with the clock readings of the request; and
-** EbAnfrageFuellen, the request as the dialog sends it.
-** Every error below is raised and caught by the frame held here, so a
-** caller only ever sees the returned raise code.
+** lists; the request counter with the clock readings of the request;
+** whether the last request ran out of memory; and EbAnfrageFuellen, the
+** request as the dialog sends it.
+** Every error below is raised and caught by the frame held here (a failed
+** allocation of the standard library too, as the engine's lack of
+** memory), so a caller only ever sees the returned raise code.
 */
 #include "engine/ebanfrage.h"
 
@@ -25,6 +27,8 @@
 #include "support/utlog.h"
 
 std::int32_t EbAnfrageZaehler = 0;
+std::clock_t EbAnfrageCpuStart = 0;
+std::time_t EbAnfrageZeitStart = 0;
 
 namespace {
 /* Whether the last request ended for want of memory (its raise 1999 with
@@ -33,8 +37,6 @@ bool g_ohneSpeicher = false;
 }  // namespace
 
 bool EbAnfrageOhneSpeicher() { return g_ohneSpeicher; }
-std::clock_t EbAnfrageCpuStart = 0;
-std::time_t EbAnfrageZeitStart = 0;
 
 namespace {
 

@@ -1,6 +1,7 @@
 /*
-** ebanfrage.h - the distance request: its check and take-over steps, and
-** the request counter with the clock readings of the request.
+** ebanfrage.h - the distance request: its check and take-over steps, the
+** request counter with the clock readings of the request, and whether the
+** last request ran out of memory.
 */
 #ifndef ZOLMA_ENGINE_EBANFRAGE_H
 #define ZOLMA_ENGINE_EBANFRAGE_H
