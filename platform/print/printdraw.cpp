@@ -276,11 +276,14 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                            static_cast<unsigned>(pitchAndFamily), quoted(face).c_str())));
   if (!c.open()) return c.answer();
   if (weight < 0 || weight > 1000) return c.fail(ERROR_INVALID_PARAMETER, nullptr);
-  auto* f = new PrGdiObject{PrGdiObject::Kind::Font, false,
-                            PrFontDesc{height, weight, italic != 0, underline != 0, strikeOut != 0,
-                                       charSet, pitchAndFamily, face ? face : ""},
-                            nullptr};
-  return c.made(f, adopt(f, "font"));
+  auto f = std::make_unique<PrGdiObject>(
+      PrGdiObject{PrGdiObject::Kind::Font, false,
+                  PrFontDesc{height, weight, italic != 0, underline != 0, strikeOut != 0, charSet,
+                             pitchAndFamily, face ? face : ""},
+                  nullptr});
+  PrGdiObject* h = f.get();
+  const std::string handle = adopt(std::move(f), "font");
+  return c.made(h, PR_LOG(handle));
 }
 
 HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
@@ -414,8 +417,11 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
   auto it = g_bitmaps.find(static_cast<int>(id));
   if (it == g_bitmaps.end() || it->second->width <= 0)
     return c.fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
-  auto* b = new PrGdiObject{PrGdiObject::Kind::Bitmap, false, PrFontDesc{}, it->second};
-  return c.made(b, adopt(b, "bitmap"));
+  auto b = std::make_unique<PrGdiObject>(
+      PrGdiObject{PrGdiObject::Kind::Bitmap, false, PrFontDesc{}, it->second});
+  PrGdiObject* h = b.get();
+  const std::string handle = adopt(std::move(b), "bitmap");
+  return c.made(h, PR_LOG(handle));
 }
 
 int GetObjectA(HGDIOBJ object, int size, void* out) {

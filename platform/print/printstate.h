@@ -88,8 +88,9 @@ std::string nameOf(const void* h);
 // has deleted.
 PrDc* dcOf(HDC h);
 PrGdiObject* objectOf(HGDIOBJ h);
-// Takes a new font or bitmap into the tables; its handle's name.
-std::string adopt(PrGdiObject* object, const char* kind);
+// Takes a new font or bitmap into the tables, all or nothing (memory that
+// runs out on the way frees it); its handle's name.
+std::string adopt(std::unique_ptr<PrGdiObject> object, const char* kind);
 // True when a context other than `dc` holds `bitmap` selected.
 bool selectedElsewhere(const PrDc* dc, const PrGdiObject* bitmap);
 

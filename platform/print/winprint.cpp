@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <utility>
@@ -86,10 +87,29 @@ bool g_recording = false;
 std::vector<PrCall> g_calls;
 #endif
 
+// Names a new handle and takes it into the live handles; when memory runs
+// out on the way, nothing is taken.
 std::string addLive(const void* h, const std::string& kind) {
   std::string name = kind + std::to_string(++g_serials[kind]);
-  g_live[h] = name;
+  g_live.insert_or_assign(h, name);
   return name;
+}
+
+// Takes a new object into its table and the live handles, all or nothing:
+// memory that runs out on the way frees the object and leaves the tables
+// as they were, so that a failed call loses nothing.
+template <class T>
+std::string enter(std::set<T*>& table, std::unique_ptr<T> object, const char* kind) {
+  T* h = object.get();
+  table.insert(h);
+  try {
+    std::string name = addLive(h, kind);
+    object.release();
+    return name;
+  } catch (...) {
+    table.erase(h);
+    throw;
+  }
 }
 
 PrPrinter* printerOf(HANDLE h) {
@@ -241,9 +261,8 @@ PrGdiObject* prstate::objectOf(HGDIOBJ h) {
   return g_objects.count(h) ? h : nullptr;
 }
 
-std::string prstate::adopt(PrGdiObject* object, const char* kind) {
-  g_objects.insert(object);
-  return addLive(object, kind);
+std::string prstate::adopt(std::unique_ptr<PrGdiObject> object, const char* kind) {
+  return enter(g_objects, std::move(object), kind);
 }
 
 bool prstate::selectedElsewhere(const PrDc* dc, const PrGdiObject* bitmap) {
@@ -321,7 +340,14 @@ void* PrMalloc(std::size_t size) {
   if (!c.open()) return c.answer();
   void* p = std::malloc(size ? size : 1);
   if (!p) return c.fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
-  return c.made(p, addLive(p, "block"));
+  std::string name;
+  try {
+    name = addLive(p, "block");
+  } catch (...) {
+    std::free(p);
+    throw;
+  }
+  return c.made(p, PR_LOG(name));
 }
 
 void PrFree(void* block) {
@@ -388,12 +414,13 @@ BOOL OpenPrinterA(LPSTR name, HANDLE* printer, void*) {
   std::vector<PrPrinterInfo> all;
   const PrPrinterInfo* p = name ? findPrinter(name, all) : nullptr;
   if (!p) return c.fail(ERROR_INVALID_PRINTER_NAME, FALSE);
-  auto* h = new PrPrinter{*p};
-  g_printers.insert(h);
+  auto owned = std::make_unique<PrPrinter>(PrPrinter{*p});
+  PrPrinter* h = owned.get();
+  const std::string handle = enter(g_printers, std::move(owned), "printer");
   *printer = h;
   // A new print job begins: a note left from an earlier one is stale.
   forgetNote();
-  return c.made(TRUE, addLive(h, "printer"));
+  return c.made(TRUE, PR_LOG(handle));
 }
 
 BOOL ClosePrinter(HANDLE printer) {
@@ -508,15 +535,16 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* setti
     if (given.dmSize != sizeof(DEVMODEA) || !mergeSettings(dm, given))
       return c.fail(ERROR_INVALID_PARAMETER, nullptr);
   }
-  auto* dc = new PrDc;
+  auto dc = std::make_unique<PrDc>();
   dc->printer = p->name;
   dc->port = p->port;
   dc->settings = dm;
   PrPaperDots(dm.dmPaperSize, &dc->paperW, &dc->paperH);
   if (dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(dc->paperW, dc->paperH);
   dc->font = &g_stockFont;
-  g_dcs.insert(dc);
-  return c.made(dc, addLive(dc, "dc"));
+  PrDc* h = dc.get();
+  const std::string handle = enter(g_dcs, std::move(dc), "dc");
+  return c.made(h, PR_LOG(handle));
 }
 
 HDC CreateCompatibleDC(HDC like) {
@@ -525,13 +553,14 @@ HDC CreateCompatibleDC(HDC like) {
   PrDc* base = like ? dcOf(like) : nullptr;
   if (like && !base) return c.fail(ERROR_INVALID_HANDLE, nullptr);
   if (!stockBitmapReady()) return c.fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
-  auto* dc = new PrDc;
+  auto dc = std::make_unique<PrDc>();
   dc->memory = true;
   dc->dpi = base ? base->dpi : kScreenDotsPerInch;
   dc->font = &g_stockFont;
   dc->bitmap = &g_stockBitmap;
-  g_dcs.insert(dc);
-  return c.made(dc, addLive(dc, "mem"));
+  PrDc* h = dc.get();
+  const std::string handle = enter(g_dcs, std::move(dc), "mem");
+  return c.made(h, PR_LOG(handle));
 }
 
 BOOL DeleteDC(HDC h) {

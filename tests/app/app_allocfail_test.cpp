@@ -652,29 +652,28 @@ class Sitzung : public Ablauf {
   void schrittPhasen(CDialog& d) {
     // A name typed into a field and Enter: resolved at once.
     schrittPhase(
-        d, "name + Enter", [](CDialog& d) { d.TypeText(IDC_ZIEL, "bamberg"); },
-        [](CDialog& d) { d.KeyDown(VK_RETURN); });
+        d, "name + Enter", [](CDialog& dlg) { dlg.TypeText(IDC_ZIEL, "bamberg"); },
+        [](CDialog& dlg) { dlg.KeyDown(VK_RETURN); });
     // Ctrl+Enter opens the station picker, which takes its selection.
     schrittPhase(
-        d, "picker", [](CDialog& d) { d.TypeText(IDC_ZIEL, "bamb"); },
-        [](CDialog& d) { d.KeyDown(VK_RETURN, MOD_CONTROL_KEY); });
-    // Printing the result of a request (the printing layer's recorder
-    // stands in for the printer).
+        d, "picker", [](CDialog& dlg) { dlg.TypeText(IDC_ZIEL, "bamb"); },
+        [](CDialog& dlg) { dlg.KeyDown(VK_RETURN, MOD_CONTROL_KEY); });
+    // Printing the result of a request.
     schrittPhase(
         d, "print result",
-        [](CDialog& d) {
-          anfrageEingeben(d);
-          d.Click(IDC_BERECHNEN);
+        [](CDialog& dlg) {
+          anfrageEingeben(dlg);
+          dlg.Click(IDC_BERECHNEN);
         },
-        [](CDialog& d) { d.Click(IDC_DRUCKEN); });
+        [](CDialog& dlg) { dlg.Click(IDC_DRUCKEN); });
     // Printing a 50 km list from its preview.
     g_listeDrucken = true;
     schrittPhase(
-        d, "print list", [](CDialog&) {}, [](CDialog& d) { d.Click(IDC_50KM); });
+        d, "print list", [](CDialog&) {}, [](CDialog& dlg) { dlg.Click(IDC_50KM); });
     g_listeDrucken = false;
     // The about box from the system menu.
     schrittPhase(
-        d, "about box", [](CDialog&) {}, [](CDialog& d) { d.SysCommand(IDM_ABOUTBOX); });
+        d, "about box", [](CDialog&) {}, [](CDialog& dlg) { dlg.SysCommand(IDM_ABOUTBOX); });
   }
 
   void endePhase(CDialog& d) {
@@ -698,6 +697,7 @@ TEST(AppAllocFail, StartRequestListAndEndWithEachAllocationFailing) {
   // is the only one of its process.
   fs::current_path(ZOLMA_SAMPLE_DIR);
   allocfail::SetFailureNote(&notiereFehlschlag);
+  // The printing layer's recorder stands in for the printer.
   PrTestInstallRecorder();
   Host host;
   Sitzung sitzung(host);
