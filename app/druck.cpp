@@ -443,32 +443,58 @@ int CDruckAuftrag::Breite(const char* text) {
   return static_cast<int>(s.cx);
 }
 
+namespace {
+
+// The logo's bitmap and its memory context. Given back by Freigeben; the
+// destructor gives back what a way out by an exception (memory that ran
+// out between the calls) left held.
+struct LogoBild {
+  HBITMAP bild = nullptr;
+  HDC speicher = nullptr;
+  HGDIOBJ alt = nullptr;
+  LogoBild() = default;
+  LogoBild(const LogoBild&) = delete;
+  LogoBild& operator=(const LogoBild&) = delete;
+  ~LogoBild() { Freigeben(); }
+  void Freigeben() {
+    if (alt) SelectObject(speicher, alt);
+    alt = nullptr;
+    if (speicher) DeleteDC(speicher);
+    speicher = nullptr;
+    if (bild) DeleteObject(bild);
+    bild = nullptr;
+  }
+};
+
+// Loads the logo into b and draws it on dc.
+void logoZeichnen(HDC dc, LogoBild& b) {
+  using A = CDruckAuftrag;
+  b.bild = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_LOGO_DRUCK));
+  if (!b.bild) return;
+  b.speicher = CreateCompatibleDC(dc);
+  if (!b.speicher) return;
+  b.alt = SelectObject(b.speicher, b.bild);
+  if (!b.alt) return;
+  SetMapMode(b.speicher, GetMapMode(dc));
+  BITMAP bm;
+  std::memset(&bm, 0, sizeof bm);
+  if (GetObjectA(b.bild, sizeof bm, &bm) && bm.bmWidth > 0 && bm.bmHeight > 0) {
+    POINT groesse{bm.bmWidth, bm.bmHeight};
+    DPtoLP(dc, &groesse, 1);
+    int breite = static_cast<int>(static_cast<double>(bm.bmWidth) / bm.bmHeight *
+                                  static_cast<double>(A::kLogoHoehe));
+    StretchBlt(dc, A::kBreite - breite - A::kRand, A::kOben, breite, -A::kLogoHoehe, b.speicher, 0,
+               0, groesse.x, groesse.y, SRCCOPY);
+  }
+}
+
+}  // namespace
+
 void CDruckAuftrag::Logo() {
   ZolmaBilderRegistrieren();
-  HBITMAP bild = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_LOGO_DRUCK));
-  if (!bild) return;
-  HDC speicher = CreateCompatibleDC(dc_);
-  if (!speicher) {
-    DeleteObject(bild);
-    return;
-  }
-  HGDIOBJ alt = SelectObject(speicher, bild);
-  if (alt) {
-    SetMapMode(speicher, GetMapMode(dc_));
-    BITMAP bm;
-    std::memset(&bm, 0, sizeof bm);
-    if (GetObjectA(bild, sizeof bm, &bm) && bm.bmWidth > 0 && bm.bmHeight > 0) {
-      POINT groesse{bm.bmWidth, bm.bmHeight};
-      DPtoLP(dc_, &groesse, 1);
-      int breite = static_cast<int>(static_cast<double>(bm.bmWidth) / bm.bmHeight *
-                                    static_cast<double>(kLogoHoehe));
-      StretchBlt(dc_, kBreite - breite - kRand, kOben, breite, -kLogoHoehe, speicher, 0, 0,
-                 groesse.x, groesse.y, SRCCOPY);
-    }
-    SelectObject(speicher, alt);
-  }
-  DeleteDC(speicher);
-  DeleteObject(bild);
+  LogoBild b;
+  logoZeichnen(dc_, b);
+  b.Freigeben();
 }
 
 // ---- the route text -----------------------------------------------------------------

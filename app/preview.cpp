@@ -6,8 +6,8 @@
 #include <new>
 
 #include "app/bhfsuche.h"
-#include "app/zolmaapp.h"
 #include "app/textconv.h"
+#include "app/zolmaapp.h"
 #include "app/zolmadlg.h"
 #include "common/dtacc/dm/dm.h"
 #include "common/dtacc/dm/dm_bhfnr.h"
@@ -40,14 +40,7 @@ void ZeileEinfuegen(void* kontext, std::int32_t, const EbhfSatz& e, std::int32_t
 
 }  // namespace
 
-void CZOLMADlg::On50kmListe() {
-  try {
-    liste();
-  } catch (const std::bad_alloc&) {
-    // Also from the preview, when its own handling could not catch it.
-    MessageBox(kZolmaKeinSpeicherBox, "KRV Entfernungsberechnung", MB_OK);
-  }
-}
+void CZOLMADlg::On50kmListe() { liste(); }
 
 void CZOLMADlg::liste() {
   UpdateData(TRUE);
@@ -96,12 +89,7 @@ void CPreviewDialog::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CPreviewDialog::OnInitDialog() {
-  try {
-    listeZeigen();
-  } catch (const std::bad_alloc&) {
-    // The rows found so far stay.
-    MessageBox(kZolmaKeinSpeicherBox, "KRV Entfernungsberechnung", MB_OK);
-  }
+  listeZeigen();
   return TRUE;
 }
 

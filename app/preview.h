@@ -31,7 +31,7 @@ class CPreviewDialog : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // What OnInitDialog does; OnInitDialog catches a failed allocation.
+  // What OnInitDialog does: the columns, then the list.
   void listeZeigen();
 };
 

@@ -160,7 +160,7 @@ std::vector<std::string> ZolmaMeldungZeilen(const Meldungskontext* m) {
 
 std::vector<std::string> ZolmaStartBericht(const Meldungskontext* empfangen,
                                            const Meldungskontext* ursache, bool imStart) {
-  std::vector<std::string> zeilen{"Fehler bei der Initialisierung"};
+  std::vector<std::string> zeilen{kZolmaStartFehler};
   for (std::string& z : ZolmaMeldungZeilen(empfangen)) zeilen.push_back(std::move(z));
   // The cause belongs only behind the application's own raise after a
   // failed engine start-up, which carries nothing but the engine's code.
@@ -188,6 +188,7 @@ std::vector<std::string> ZolmaStartBericht(const Meldungskontext* empfangen,
   return zeilen;
 }
 
-std::vector<std::string> ZolmaSpeicherBericht() {
-  return {"Fehler bei der Initialisierung", kZolmaKeinSpeicher};
+std::vector<std::string> ZolmaSpeicherBericht(bool imStart) {
+  if (!imStart) return {kZolmaKeinSpeicher};
+  return {kZolmaStartFehler, kZolmaKeinSpeicher};
 }

@@ -13,9 +13,10 @@
 //   Das Programm liest seine Datendateien (DMFEHL, DMEBHF, ...) aus dem
 //   aktuellen Ordner: /home/...
 //
-// An allocation that failed outside the trap frames' reach (a name that
-// could not be registered, a text the dialog could not build) gives the
-// report "Fehler bei der Initialisierung" / "nicht genug Speicher".
+// An allocation that failed outside the trap frames' reach during the
+// start-up (a name that could not be registered, a text the start-up could
+// not build) gives the report "Fehler bei der Initialisierung" / "nicht
+// genug Speicher"; after the start-up, "nicht genug Speicher" alone.
 //
 // A message is named by the variant letter, subsystem id and number under
 // which its text stands in the message-text table; its parameters follow,
@@ -60,7 +61,8 @@ std::vector<std::string> ZolmaStartBericht(const Meldungskontext* empfangen,
                                            const Meldungskontext* ursache, bool imStart);
 
 // The report after an allocation failed where no message could tell of it:
-// the message box's text, then "nicht genug Speicher".
-std::vector<std::string> ZolmaSpeicherBericht();
+// during the start-up (imStart) the message box's text, then "nicht genug
+// Speicher"; after it, "nicht genug Speicher" alone.
+std::vector<std::string> ZolmaSpeicherBericht(bool imStart);
 
 #endif  // ZOLMA_APP_STARTBERICHT_H

@@ -71,9 +71,20 @@ std::string ZolmaDatendateien() {
   return text;
 }
 
+bool CZOLMAApp::OnAllocFailure(CDialog& dlg) {
+  try {
+    dlg.MessageBox(kZolmaKeinSpeicherBox, kZolmaKrv, MB_OK);
+  } catch (const std::bad_alloc&) {
+    m_bOhneSpeicherBox = true;
+    return false;
+  }
+  return true;
+}
+
 BOOL CZOLMAApp::InitInstance() {
   m_nExitCode = 0;
   m_bericht.clear();
+  m_bOhneSpeicherBox = false;
   bool imStart = true;
   bool ohneSpeicher = false;
   MsgTrapFrame frame;
@@ -109,6 +120,8 @@ BOOL CZOLMAApp::InitInstance() {
     });
   } catch (const std::bad_alloc&) {
     // MsgTry has taken the frame off the chain; nothing was received.
+    // Once the dialog runs, only a failure whose message could not be
+    // shown either comes here (OnAllocFailure).
     ohneSpeicher = true;
   }
   if (code == 0 && !ohneSpeicher) {
@@ -122,10 +135,13 @@ BOOL CZOLMAApp::InitInstance() {
   m_pMainWnd = nullptr;
   ZolmaUrsacheBeobachten(false);
   m_nExitCode = 1;
+  // Memory that ran out while the dialog ran, so that not even its message
+  // could be shown, is no failed start-up.
+  const bool nachStart = ohneSpeicher && m_bOhneSpeicherBox;
   try {
-    m_bericht = ohneSpeicher ? ZolmaSpeicherBericht()
-                             : ZolmaStartBericht(frame.received,
-                                                 imStart ? ZolmaUrsache() : nullptr, imStart);
+    m_bericht = ohneSpeicher ? ZolmaSpeicherBericht(!nachStart)
+                             : ZolmaStartBericht(frame.received, imStart ? ZolmaUrsache() : nullptr,
+                                                 imStart);
   } catch (const std::bad_alloc&) {
     // Without memory for the report, main names the reason itself.
     m_bericht.clear();
@@ -137,7 +153,7 @@ BOOL CZOLMAApp::InitInstance() {
   }
   EbGfEndeEntfernungsBerechnung();
   try {
-    AfxMessageBox("Fehler bei der Initialisierung", MB_OK, "Fehler");
+    AfxMessageBox(nachStart ? kZolmaKeinSpeicherBox : kZolmaStartFehler, MB_OK, "Fehler");
   } catch (const std::bad_alloc&) {
     // The box could not be built; the report still tells the reason.
   }

@@ -10,8 +10,16 @@
 // Initialisierung", keeps a report of the reason for standard error (see
 // startbericht.h) and its ExitInstance gives 1; otherwise 0. The report is
 // written by main once the terminal is shut down. An allocation failure
-// that reaches it (std::bad_alloc, or a name the register cannot store)
-// takes the same way, with the reason "nicht genug Speicher".
+// during the start-up (std::bad_alloc, or a name the register cannot
+// store) takes the same way, with the reason "nicht genug Speicher".
+//
+// Once the main dialog exists, memory that runs out is no failed start-up:
+// the dialog framework hands a failure during an event of the user to
+// OnAllocFailure, which shows "Nicht genug Speicher" over the dialog that
+// handled the event; the dialog stays and the user can try again. Only
+// when even that message cannot be shown does the failure reach
+// InitInstance, which then ends the program with exit code 1 and the
+// report "nicht genug Speicher".
 #ifndef ZOLMA_APP_ZOLMAAPP_H
 #define ZOLMA_APP_ZOLMAAPP_H
 
@@ -24,6 +32,10 @@
 // standard error, and the dialog's message box.
 inline constexpr char kZolmaKeinSpeicher[] = "nicht genug Speicher";
 inline constexpr char kZolmaKeinSpeicherBox[] = "Nicht genug Speicher";
+// The message box of a failed start-up, and the first line of its report.
+inline constexpr char kZolmaStartFehler[] = "Fehler bei der Initialisierung";
+// The caption of the program's own message boxes.
+inline constexpr char kZolmaKrv[] = "KRV Entfernungsberechnung";
 
 class CZOLMAApp : public CWinApp {
  public:
@@ -31,6 +43,9 @@ class CZOLMAApp : public CWinApp {
   ~CZOLMAApp() override = default;
   BOOL InitInstance() override;
   int ExitInstance() override { return m_nExitCode; }
+  // Shows "Nicht genug Speicher" over dlg; false when there was no memory
+  // for the message either.
+  bool OnAllocFailure(CDialog& dlg) override;
   // The lines for standard error after a failure; empty after a normal end
   // (and after a failure that left no memory for them: main then names the
   // reason).
@@ -39,6 +54,7 @@ class CZOLMAApp : public CWinApp {
  private:
   int m_nExitCode = 0;
   std::vector<std::string> m_bericht;
+  bool m_bOhneSpeicherBox = false;  // OnAllocFailure found no memory for its message
 };
 
 // The data files the program reads, in the order of reading, joined by

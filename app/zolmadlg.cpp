@@ -9,8 +9,8 @@
 
 #include "app/bahnhofdlg.h"
 #include "app/bhfsuche.h"
-#include "app/zolmaapp.h"
 #include "app/textconv.h"
+#include "app/zolmaapp.h"
 #include "common/dtacc/dm/dmbase.h"
 #include "engine/eb.h"
 #include "msgtext/msgformat.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr int kNameBuf = 21;
 constexpr int kMsgBuf = 199;
 
-const char kKrv[] = "KRV Entfernungsberechnung";
+const char* const kKrv = kZolmaKrv;
 
 bool isStationField(int id) { return id >= IDC_ABGANG && id <= IDC_UEBER2; }
 
@@ -265,18 +265,22 @@ void CZOLMADlg::clearResult() {
 }
 
 void CZOLMADlg::OnBerechnen() {
-  try {
-    berechnen();
-  } catch (const std::bad_alloc&) {
-    speicherFehlt();
-  }
-}
-
-void CZOLMADlg::speicherFehlt() {
-  clearResult();
-  m_Drucken.EnableWindow(FALSE);
-  MessageBox(kZolmaKeinSpeicherBox, kKrv, MB_OK);
-  selectFocusedField();
+  // A calculation that memory let down half way (the dialog framework
+  // tells the user) leaves no half result behind: the display is emptied
+  // and "&Drucken" disabled, the focused field's text selected for
+  // another try.
+  struct HalbesErgebnis {
+    CZOLMADlg* dlg;
+    bool fertig = false;
+    ~HalbesErgebnis() {
+      if (fertig) return;
+      dlg->clearResult();
+      dlg->m_Drucken.EnableWindow(FALSE);
+      dlg->selectFocusedField();
+    }
+  } halb{this};
+  berechnen();
+  halb.fertig = true;
 }
 
 void CZOLMADlg::berechnen() {

@@ -66,12 +66,7 @@ class CZOLMADlg : public CDialog {
   void selectFocusedField();
   // Empties the names, the via rows and the distance after a failure.
   void clearResult();
-  // After an allocation failed in a handler: the display emptied,
-  // "&Drucken" disabled, and the message box "Nicht genug Speicher".
-  void speicherFehlt();
-
-  // "&Berechnen" and "50 km Li&ste" themselves; their handlers catch a
-  // failed allocation.
+  // "&Berechnen" and "50 km Li&ste" themselves.
   void berechnen();
   void liste();
   // The steps of "&Berechnen". Resolves the four station fields into

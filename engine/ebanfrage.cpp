@@ -4,10 +4,12 @@
 ** Owns the road of one request: clearing the answer, the trap frame, the
 ** request check that builds the work record EbAuftrag, the set-up by
 ** request type, the answer steps and the release of the engine-lifetime
-** lists; the request counter with the clock readings of the request; and
-** EbAnfrageFuellen, the request as the dialog sends it.
-** Every error below is raised and caught by the frame held here, so a
-** caller only ever sees the returned raise code.
+** lists; the request counter with the clock readings of the request;
+** whether the last request ran out of memory; and EbAnfrageFuellen, the
+** request as the dialog sends it.
+** Every error below is raised and caught by the frame held here (a failed
+** allocation of the standard library too, as the engine's lack of
+** memory), so a caller only ever sees the returned raise code.
 */
 #include "engine/ebanfrage.h"
 
@@ -27,6 +29,14 @@
 std::int32_t EbAnfrageZaehler = 0;
 std::clock_t EbAnfrageCpuStart = 0;
 std::time_t EbAnfrageZeitStart = 0;
+
+namespace {
+/* Whether the last request ended for want of memory (its raise 1999 with
+** message 1000), kept before the message is freed. */
+bool g_ohneSpeicher = false;
+}  // namespace
+
+bool EbAnfrageOhneSpeicher() { return g_ohneSpeicher; }
 
 namespace {
 
@@ -232,10 +242,15 @@ std::int32_t EbGfEntfernungsBerechnung(EbErgebnis* ergebnis, EbAbschnitte* absch
                                        EbAnfrage* anfrage, std::uint32_t flags) {
   ergebnisLeeren(ergebnis);
 
+  g_ohneSpeicher = false;
   MsgTrapFrame frame;
-  const int code = MsgTry(frame, [&] { anfrageAusfuehren(ergebnis, abschnitte, anfrage, flags); });
+  const int code = MsgTry(
+      frame, [&] { EbImRahmen([&] { anfrageAusfuehren(ergebnis, abschnitte, anfrage, flags); }); });
   if (code != 0) {
     Meldungskontext* m = frame.received;
+    g_ohneSpeicher = code == EB_RC_INTERN && m != nullptr &&
+                     m->Meldungsnummer == EB_MSG_KEIN_SPEICHER &&
+                     std::memcmp(m->SS_id, kMsgSsEngine, 2) == 0;
     if (m != nullptr && code != static_cast<int>(m->Meldungsnummer)) MsgWrite(m);
     MsgFree(m);
   }

@@ -1,6 +1,7 @@
 /*
-** ebanfrage.h - the distance request: its check and take-over steps, and
-** the request counter with the clock readings of the request.
+** ebanfrage.h - the distance request: its check and take-over steps, the
+** request counter with the clock readings of the request, and whether the
+** last request ran out of memory.
 */
 #ifndef ZOLMA_ENGINE_EBANFRAGE_H
 #define ZOLMA_ENGINE_EBANFRAGE_H
@@ -16,6 +17,13 @@
 extern std::int32_t EbAnfrageZaehler;
 extern std::clock_t EbAnfrageCpuStart;
 extern std::time_t EbAnfrageZeitStart;
+
+/* Whether the last request (EbGfEntfernungsBerechnung) ended for want of
+** memory: its result was 1999 with the engine's message 1000. The request
+** frees the message and returns only the code; this keeps the one fact a
+** caller needs to tell a missing resource from a property of the request
+** (the 50 km list ends on it). */
+bool EbAnfrageOhneSpeicher();
 
 void EbPruefeAnfrage(EbAuftrag* auftrag, const EbAnfrage* anfrage);
 void EbUebernehmeBahnhoefe(const EbAnfrage* anfrage, EbAuftrag* auftrag);

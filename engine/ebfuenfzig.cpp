@@ -38,12 +38,14 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "common/dtacc/dm/dm_bhfnr.h"
 #include "common/dtacc/dm/dm_fastpath.h"
 #include "common/dtacc/dm/dm_gren.h"
 #include "common/dtacc/dm/dm_sten.h"
 #include "common/dtacc/dm/dm_tdrg.h"
+#include "engine/ebanfrage.h"
 #include "engine/ebbahnhof.h"
 #include "engine/ebkm.h"
 #include "engine/ebknotenspeicher.h"
@@ -361,7 +363,14 @@ void anfragen(Lauf& l, std::int32_t n, const EbhfSatz& s, EbFuenfzigKmBericht* b
   melden(n, 'A');
   l.anfrage.hin.ibn = n;
   ++l.bericht.anfragen;
-  if (l.anfrageFn(&l.ergebnis, &l.abschnitte, &l.anfrage, 0) != 0) return;
+  const std::int32_t zaehler = EbAnfrageZaehler;
+  if (l.anfrageFn(&l.ergebnis, &l.abschnitte, &l.anfrage, 0) != 0) {
+    /* A request that the engine could not finish for want of memory says
+    ** nothing about the station: the list would come out short and look
+    ** complete, so it ends here. Any other code leaves the station out. */
+    if (EbAnfrageZaehler != zaehler && EbAnfrageOhneSpeicher()) throw std::bad_alloc();
+    return;
+  }
   const std::uint32_t summe =
       l.ergebnis.hin.kmWzVxt + l.ergebnis.hin.kmDrVxt + l.ergebnis.hin.kmWz + l.ergebnis.hin.kmDr;
   const std::int32_t km = static_cast<std::int32_t>(summe);

@@ -29,7 +29,10 @@
 **
 ** A raise from the request function or the row function leaves the list
 ** (the engine's own request never raises); the rows handed over so far
-** stay with the caller.
+** stay with the caller. A station whose request returns a code is left
+** out, except when the engine ran out of memory in it (1999 with its
+** message 1000): the list then ends with std::bad_alloc, since without
+** that station it would be short and look complete.
 */
 #ifndef ZOLMA_ENGINE_EBFUENFZIG_H
 #define ZOLMA_ENGINE_EBFUENFZIG_H

@@ -76,7 +76,9 @@ const int endeReihenfolge[T_ANZAHL] = {T_EBHF, T_TDRG, T_FBRR, T_GREN, T_STEN, T
                                        T_NESR, T_NGAT, T_LOST, T_FBRW, T_EBGB, T_EBGG};
 
 std::uint8_t poolZaehler = 0;
-std::uint8_t listenZaehler = 0;
+/* Whether the engine-lifetime route lists are set up: the first
+** initialisation does it, and they stay for the process. */
+bool listenEingerichtet = false;
 
 void tabelleLaden(EngineTabelle* t) {
   ++t->ladeZaehler;
@@ -112,10 +114,10 @@ void initAusfuehren() {
   EbSlotHin = EbListeBelegen();
   EbSlotRueck = EbListeBelegen();
 
-  ++listenZaehler;
-  if (listenZaehler == 1) {
+  if (!listenEingerichtet) {
     EbListeInitWegeVarGlobal(&listeEbWegeVar);
     EbListeInitWegeBhfGlobal(&listeEbWegeBhf);
+    listenEingerichtet = true;
   }
 }
 
@@ -125,7 +127,7 @@ std::int32_t EbGfInitEntfernungsBerechnung(void) {
   UtLogWrite(3, "ZOLMA Entfernungsberechnung: Initialisierung");
 
   MsgTrapFrame frame;
-  const int code = MsgTry(frame, [] { initAusfuehren(); });
+  const int code = MsgTry(frame, [] { EbImRahmen(initAusfuehren); });
   if (code != 0) {
     Meldungskontext* m = frame.received;
     if (m != nullptr) {

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "engine/eb.h"
@@ -111,6 +112,20 @@ enum : std::uint16_t {
 /* Internal error 1999 with message number nr, no parameters. */
 [[noreturn]] inline void EbRaiseIntern(std::uint16_t nr) {
   MsgRaise(EB_RC_INTERN, kMsgSsEngine, nr, kMsgModeNumbered, "");
+}
+
+/* Runs fn, the work inside one of the engine's trap frames. An allocation
+** of the standard library that fails in it (std::bad_alloc) is raised as
+** the engine's own lack of memory (1999, message 1000), so that the frame
+** sees a raise like every other: no exception passes it, and the entry
+** point releases what it holds on its one way out. */
+template <class F>
+void EbImRahmen(F&& fn) {
+  try {
+    fn();
+  } catch (const std::bad_alloc&) {
+    EbRaiseIntern(EB_MSG_KEIN_SPEICHER);
+  }
 }
 
 /* ---- relation blocks and the work record --------------------------------- */

@@ -25,9 +25,11 @@ namespace {
 
 EbListSlot slotTabelle[EB_ANZAHL_SLOTS]; /* the 40 slots */
 
-EbListNode* freiListe = nullptr;  /* spare nodes */
-std::int32_t poolNutzer = 0;      /* pool users */
-std::int32_t poolAllokiert = 0;   /* nodes allocated and not yet freed */
+EbListNode* freiListe = nullptr; /* spare nodes */
+std::int32_t poolNutzer = 0;     /* pool users */
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+std::int32_t poolAllokiert = 0; /* nodes allocated and not yet freed (tests) */
+#endif
 std::uint32_t poolGeneration = 0; /* first-user set-ups so far */
 
 /* Nodes made by the first-user set-up; they cover an ordinary request. */
@@ -50,7 +52,9 @@ namespace {
 EbListNode* knotenAllokieren() {
   if (UtFaultAlloc(kUtFaultEbKette)) return nullptr;
   EbListNode* k = new (std::nothrow) EbListNode;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   if (k != nullptr) ++poolAllokiert;
+#endif
   return k;
 }
 
@@ -135,7 +139,9 @@ void EbListenEnde() {
     EbListNode* k = freiListe;
     freiListe = k->next;
     delete k;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
     --poolAllokiert;
+#endif
   }
 }
 

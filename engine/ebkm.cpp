@@ -28,7 +28,9 @@ namespace {
 int32_t gewaehltA = -1; /* entry chosen for A in the current call */
 int32_t gewaehltB = -1;
 int32_t letzterEintrag = 0; /* entry assigned last (round robin) */
-uint32_t knotenLadeZaehler = 0;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+uint32_t knotenLadeZaehler = 0; /* read by the tests */
+#endif
 }  // namespace
 
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
@@ -197,7 +199,9 @@ void EbKnotenLaden(int32_t bahnhof, int32_t gebiet, int32_t k) {
 void EbKnotenListeBauen(int32_t bahnhof, int32_t gebiet, EbKnotenEintrag* ziel) {
   EbKnotenEintrag& e = *ziel;
   if (EbKnotenSpeicherHolen(bahnhof, gebiet, &e)) {
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
     ++knotenLadeZaehler;
+#endif
     return;
   }
   int handle = -1;
@@ -207,7 +211,9 @@ void EbKnotenListeBauen(int32_t bahnhof, int32_t gebiet, EbKnotenEintrag* ziel) 
     e.bahnhof = 0;
     e.gebiet = 0;
     e.anzahl = 0;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
     ++knotenLadeZaehler;
+#endif
     int32_t anzahl = 0;
     for (;;) {
       TdrgSatz t;

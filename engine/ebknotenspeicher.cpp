@@ -271,8 +271,11 @@ bool BestesFuer(int32_t a, const EbKnotenEintrag& e) {
   return true;
 }
 
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+/* What the tests read: lists copied from the store, rows used. */
 uint32_t speicherTreffer = 0;
 uint32_t zeilenTreffer = 0;
+#endif
 
 }  // namespace
 
@@ -302,7 +305,9 @@ bool EbKnotenSpeicherHolen(int32_t bahnhof, int32_t gebiet, EbKnotenEintrag* e) 
     e->best = -1;
     e->tag = EbKmStichtag;
     for (int32_t i = 0; i < p.anzahl; ++i) e->knoten[i] = p.knoten[i];
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
     ++speicherTreffer;
+#endif
     return true;
   }
   return false;
@@ -400,7 +405,9 @@ bool EbKmZeileKm(int32_t p, int32_t q, uint32_t* km) {
   const uint32_t v = g_zeilen[k].km[spalte];
   if (v == kKeinPaar) return false;
   *km = v;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   ++zeilenTreffer;
+#endif
   return true;
 }
 
@@ -430,7 +437,9 @@ bool EbKmPaarAusZeilen(int32_t a, EbKnotenEintrag& abgang, EbKnotenEintrag& ziel
     }
   }
   *min = m;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   ++zeilenTreffer;
+#endif
   if (bj < 0) return true; /* nothing below "no route": both stay -1 */
   abgang.best = erster[bj];
   ziel.best = bj;
@@ -457,7 +466,9 @@ bool EbKmKnotenAusZeile(int32_t n, EbKnotenEintrag& e, uint32_t* min) {
   }
   e.best = best;
   *min = m;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   ++zeilenTreffer;
+#endif
   return true;
 }
 

@@ -20,7 +20,6 @@
 ** route step does.
 */
 #include <cstring>
-#include <vector>
 
 #include "common/dtacc/dm/dm_bhfnr.h"
 #include "engine/ebliste.h"
@@ -29,7 +28,9 @@
 
 namespace {
 
-std::uint32_t legBerechnungen = 0;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+std::uint32_t legBerechnungen = 0; /* read by the tests */
+#endif
 
 void punktDazu(EbPunkt* punkte, std::uint16_t* n, std::int32_t bahnhof, std::uint16_t punktFlags,
                std::uint16_t seitenFlags, std::uint16_t artFlags = 0, bool vollform = true) {
@@ -75,14 +76,21 @@ EbVarFolge EbVarFolgeLesen(const EbSuchAnfrage* a, const UtList* bhf, const EbWe
   ** role that no point took). */
   const std::uint32_t erster = v.ersterIndex < 0 ? 0u : static_cast<std::uint32_t>(v.ersterIndex);
   const std::uint32_t anzahl = v.anzahl < 0 ? 0u : static_cast<std::uint32_t>(v.anzahl);
-  std::vector<EbPunkt> pkt;
-  for (std::uint32_t k = 0; k < anzahl; ++k) {
-    const auto* q = static_cast<const EbPunkt*>(UtListAt(bhf, erster + k));
-    if (q == nullptr) break;
-    if (q->bahnhof != 0) pkt.push_back(*q);
-  }
-  auto punkt = [&pkt](std::uint32_t i) -> const EbPunkt* {
-    return i < pkt.size() ? &pkt[i] : nullptr;
+  /* The list is walked in place (nothing is copied, nothing allocated):
+  ** punkt(i) is the i-th point with a station, found from the last one
+  ** asked for when i lies behind it. */
+  std::uint32_t gefunden = 0; /* points with a station before eintrag */
+  std::uint32_t eintrag = 0;  /* the list entry the walk stands on */
+  auto punkt = [&](std::uint32_t i) -> const EbPunkt* {
+    if (i < gefunden) gefunden = eintrag = 0;
+    for (; eintrag < anzahl; ++eintrag) {
+      const auto* q = static_cast<const EbPunkt*>(UtListAt(bhf, erster + eintrag));
+      if (q == nullptr) return nullptr;
+      if (q->bahnhof == 0) continue;
+      if (gefunden == i) return q;
+      ++gefunden;
+    }
+    return nullptr;
   };
   /* The station a point counts with: that of a substitute right behind it
   ** (inside the variant), which is then passed. */
@@ -189,7 +197,9 @@ std::int32_t legsBerechnen(const EbSuchAnfrage* v, std::uint32_t flags) {
   const std::int32_t punkte[EB_PKT_ANZAHL] = {v->von,       v->bpVor,  v->relBhf[0],
                                               v->relBhf[1], v->bpNach, v->nach};
   const bool innen = punkte[1] != 0 || punkte[2] != 0 || punkte[3] != 0 || punkte[4] != 0;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   ++legBerechnungen;
+#endif
   return EbWegEntfernung(v, innen ? EB_LEG_LEEREN : (EB_LEG_LEEREN | EB_LEG_OHNE_PUNKTE), punkte,
                          flags);
 }

@@ -8,6 +8,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+
+# The release build first: the test build_release_hooks of the builds below
+# checks that its programs hold no test hook.
+echo "== release build (checked for test hooks)"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+
 for preset in default sanitize; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

@@ -186,7 +186,7 @@ void PrRegisterBitmap(int id, int width, int height, const std::uint32_t* pixels
 // ---- mapping modes and coordinates ------------------------------------------------
 
 int SetMapMode(HDC h, int mode) {
-  auto c = Call<int>::on("SetMapMode", h, fmt(", %d", mode));
+  auto c = Call<int>::on("SetMapMode", h, PR_LOG(fmt(", %d", mode)));
   PrDc* dc = c.open(dcOf(h), 0);
   if (!dc) return c.answer();
   if (mode < MM_TEXT || mode > MM_TWIPS) return c.fail(ERROR_INVALID_PARAMETER, 0);
@@ -214,7 +214,7 @@ BOOL GetWindowExtEx(HDC h, SIZE* size) {
     size->cx = roundL(toLogX(*dc, dc->paperW - 2 * kPrMarginDots));
     size->cy = roundL(toLogX(*dc, dc->paperH - 2 * kPrMarginDots));
   }
-  return c.ok(TRUE, fmt(" -> %d %d", size->cx, size->cy));
+  return c.ok(TRUE, PR_LOG(fmt(" -> %d %d", size->cx, size->cy)));
 }
 
 namespace {
@@ -230,18 +230,14 @@ BOOL zeroOrigin(const char* call, HDC h, POINT* origin) {
 
 }  // namespace
 
-BOOL GetWindowOrgEx(HDC h, POINT* origin) {
-  return zeroOrigin("GetWindowOrgEx", h, origin);
-}
+BOOL GetWindowOrgEx(HDC h, POINT* origin) { return zeroOrigin("GetWindowOrgEx", h, origin); }
 
-BOOL GetViewportOrgEx(HDC h, POINT* origin) {
-  return zeroOrigin("GetViewportOrgEx", h, origin);
-}
+BOOL GetViewportOrgEx(HDC h, POINT* origin) { return zeroOrigin("GetViewportOrgEx", h, origin); }
 
 namespace {
 
 BOOL convertPoints(const char* call, HDC h, POINT* points, int count, bool toLogical) {
-  auto c = Call<BOOL>::on(call, h, fmt(", %d", count));
+  auto c = Call<BOOL>::on(call, h, PR_LOG(fmt(", %d", count)));
   PrDc* dc = c.open(dcOf(h), FALSE);
   if (!dc) return c.answer();
   if (!points || count < 0) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -253,7 +249,8 @@ BOOL convertPoints(const char* call, HDC h, POINT* points, int count, bool toLog
       p = POINT{roundL(toDevX(*dc, p.x)), roundL(toDevY(*dc, p.y))};
     }
   }
-  return c.ok(TRUE, count > 0 ? fmt(" -> (%d, %d)", points[0].x, points[0].y) : std::string());
+  return c.ok(TRUE,
+              count > 0 ? PR_LOG(fmt(" -> (%d, %d)", points[0].x, points[0].y)) : std::string());
 }
 
 }  // namespace
@@ -271,23 +268,26 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
   Call<HFONT> c("CreateFontA",
-                fmt("%d, %d, %d, %d, %d, %u, %u, %u, %u, %u, 0x%x, %u, 0x%x, %s", height, width,
-                    escapement, orientation, weight, static_cast<unsigned>(italic),
-                    static_cast<unsigned>(underline), static_cast<unsigned>(strikeOut),
-                    static_cast<unsigned>(charSet), static_cast<unsigned>(outPrecision),
-                    static_cast<unsigned>(clipPrecision), static_cast<unsigned>(quality),
-                    static_cast<unsigned>(pitchAndFamily), quoted(face).c_str()));
+                PR_LOG(fmt("%d, %d, %d, %d, %d, %u, %u, %u, %u, %u, 0x%x, %u, 0x%x, %s", height,
+                           width, escapement, orientation, weight, static_cast<unsigned>(italic),
+                           static_cast<unsigned>(underline), static_cast<unsigned>(strikeOut),
+                           static_cast<unsigned>(charSet), static_cast<unsigned>(outPrecision),
+                           static_cast<unsigned>(clipPrecision), static_cast<unsigned>(quality),
+                           static_cast<unsigned>(pitchAndFamily), quoted(face).c_str())));
   if (!c.open()) return c.answer();
   if (weight < 0 || weight > 1000) return c.fail(ERROR_INVALID_PARAMETER, nullptr);
-  auto* f = new PrGdiObject{PrGdiObject::Kind::Font, false,
-                            PrFontDesc{height, weight, italic != 0, underline != 0, strikeOut != 0,
-                                       charSet, pitchAndFamily, face ? face : ""},
-                            nullptr};
-  return c.made(f, adopt(f, "font"));
+  auto f = std::make_unique<PrGdiObject>(
+      PrGdiObject{PrGdiObject::Kind::Font, false,
+                  PrFontDesc{height, weight, italic != 0, underline != 0, strikeOut != 0, charSet,
+                             pitchAndFamily, face ? face : ""},
+                  nullptr});
+  PrGdiObject* h = f.get();
+  const std::string handle = adopt(std::move(f), "font");
+  return c.made(h, PR_LOG(handle));
 }
 
 HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
-  Call<HGDIOBJ> c("SelectObject", fmt("%s, %s", nameOf(h).c_str(), nameOf(object).c_str()));
+  Call<HGDIOBJ> c("SelectObject", PR_LOG(fmt("%s, %s", nameOf(h).c_str(), nameOf(object).c_str())));
   if (!c.open()) return c.answer();
   PrDc* dc = dcOf(h);
   PrGdiObject* o = objectOf(object);
@@ -303,7 +303,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
     previous = dc->bitmap;
     dc->bitmap = o;
   }
-  return c.made(previous, nameOf(previous));
+  return c.made(previous, PR_LOG(nameOf(previous)));
 }
 
 BOOL GetTextMetricsA(HDC h, TEXTMETRICA* metrics) {
@@ -312,12 +312,13 @@ BOOL GetTextMetricsA(HDC h, TEXTMETRICA* metrics) {
   if (!dc) return c.answer();
   if (!metrics) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   fillMetrics(realise(*dc, *dc->font), *dc->font, metrics);
-  return c.ok(TRUE, fmt(" (%s) -> height %d", nameOf(dc->font).c_str(), metrics->tmHeight));
+  return c.ok(TRUE, PR_LOG(fmt(" (%s) -> height %d", nameOf(dc->font).c_str(), metrics->tmHeight)));
 }
 
 BOOL GetTextExtentPointA(HDC h, LPCSTR text, int count, SIZE* size) {
   std::string s = textOf(text, count);
-  auto c = Call<BOOL>::on("GetTextExtentPointA", h, fmt(", %s, %d", quoted(s.c_str()).c_str(), count));
+  auto c = Call<BOOL>::on("GetTextExtentPointA", h,
+                          PR_LOG(fmt(", %s, %d", quoted(s.c_str()).c_str(), count)));
   PrDc* dc = c.open(dcOf(h), FALSE);
   if (!dc) return c.answer();
   if (!text || !size || count < 0) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -326,11 +327,12 @@ BOOL GetTextExtentPointA(HDC h, LPCSTR text, int count, SIZE* size) {
   fillMetrics(r, *dc->font, &tm);
   size->cx = roundL(r.emLog * PrCurrentBackend().advance(dc->font->font, s));
   size->cy = tm.tmHeight;
-  return c.ok(TRUE, fmt(" -> %d %d", size->cx, size->cy));
+  return c.ok(TRUE, PR_LOG(fmt(" -> %d %d", size->cx, size->cy)));
 }
 
 COLORREF SetTextColor(HDC h, COLORREF color) {
-  auto c = Call<COLORREF>::on("SetTextColor", h, fmt(", 0x%06x", static_cast<unsigned>(color)));
+  auto c =
+      Call<COLORREF>::on("SetTextColor", h, PR_LOG(fmt(", 0x%06x", static_cast<unsigned>(color))));
   PrDc* dc = c.open(dcOf(h), CLR_INVALID);
   if (!dc) return c.answer();
   COLORREF previous = dc->color;
@@ -348,9 +350,9 @@ COLORREF GetTextColor(HDC h) {
 int DrawTextA(HDC h, LPCSTR text, int count, RECT* rect, UINT format) {
   std::string s = textOf(text, count);
   auto c = Call<int>::on("DrawTextA", h,
-                         fmt(", %s, %d, (%d, %d, %d, %d), 0x%x", quoted(s.c_str()).c_str(), count,
-                             rect ? rect->left : 0, rect ? rect->top : 0, rect ? rect->right : 0,
-                             rect ? rect->bottom : 0, format));
+                         PR_LOG(fmt(", %s, %d, (%d, %d, %d, %d), 0x%x", quoted(s.c_str()).c_str(),
+                                    count, rect ? rect->left : 0, rect ? rect->top : 0,
+                                    rect ? rect->right : 0, rect ? rect->bottom : 0, format)));
   PrDc* dc = c.open(dcOf(h), 0);
   if (!dc) return c.answer();
   if (!text || !rect || dc->memory || !dc->inPage) return c.fail(ERROR_INVALID_PARAMETER, 0);
@@ -374,7 +376,7 @@ int DrawTextA(HDC h, LPCSTR text, int count, RECT* rect, UINT format) {
 }
 
 BOOL MoveToEx(HDC h, int x, int y, POINT* previous) {
-  auto c = Call<BOOL>::on("MoveToEx", h, fmt(", %d, %d", x, y));
+  auto c = Call<BOOL>::on("MoveToEx", h, PR_LOG(fmt(", %d, %d", x, y)));
   PrDc* dc = c.open(dcOf(h), FALSE);
   if (!dc) return c.answer();
   if (previous) *previous = dc->pos;
@@ -383,7 +385,7 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* previous) {
 }
 
 BOOL LineTo(HDC h, int x, int y) {
-  auto c = Call<BOOL>::on("LineTo", h, fmt(", %d, %d", x, y));
+  auto c = Call<BOOL>::on("LineTo", h, PR_LOG(fmt(", %d, %d", x, y)));
   PrDc* dc = c.open(dcOf(h), FALSE);
   if (!dc) return c.answer();
   if (dc->memory || !dc->inPage) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -406,19 +408,24 @@ HINSTANCE GetModuleHandleA(LPCSTR name) {
 
 HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
   auto id = reinterpret_cast<std::uintptr_t>(name);
-  Call<HBITMAP> c("LoadBitmapA",
-                  id < kResourceIdLimit ? fmt("module, #%u", static_cast<unsigned>(id)) : quoted(name));
+  Call<HBITMAP> c("LoadBitmapA", id < kResourceIdLimit
+                                     ? PR_LOG(fmt("module, #%u", static_cast<unsigned>(id)))
+                                     : PR_LOG(quoted(name)));
   if (!c.open()) return c.answer();
-  if (module != &g_module || id >= kResourceIdLimit) return c.fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
+  if (module != &g_module || id >= kResourceIdLimit)
+    return c.fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
   auto it = g_bitmaps.find(static_cast<int>(id));
   if (it == g_bitmaps.end() || it->second->width <= 0)
     return c.fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
-  auto* b = new PrGdiObject{PrGdiObject::Kind::Bitmap, false, PrFontDesc{}, it->second};
-  return c.made(b, adopt(b, "bitmap"));
+  auto b = std::make_unique<PrGdiObject>(
+      PrGdiObject{PrGdiObject::Kind::Bitmap, false, PrFontDesc{}, it->second});
+  PrGdiObject* h = b.get();
+  const std::string handle = adopt(std::move(b), "bitmap");
+  return c.made(h, PR_LOG(handle));
 }
 
 int GetObjectA(HGDIOBJ object, int size, void* out) {
-  auto c = Call<int>::on("GetObjectA", object, fmt(", %d", size));
+  auto c = Call<int>::on("GetObjectA", object, PR_LOG(fmt(", %d", size)));
   PrGdiObject* o = c.open(objectOf(object), 0);
   if (!o) return c.answer();
   if (o->kind != PrGdiObject::Kind::Bitmap || !o->bitmap || !out ||
@@ -427,14 +434,15 @@ int GetObjectA(HGDIOBJ object, int size, void* out) {
   BITMAP bm{0,  o->bitmap->width, o->bitmap->height, ((o->bitmap->width * 24 + 31) / 32) * 4, 1,
             24, nullptr};
   std::memcpy(out, &bm, sizeof bm);
-  return c.ok(static_cast<int>(sizeof bm), fmt(" -> %d x %d", bm.bmWidth, bm.bmHeight));
+  return c.ok(static_cast<int>(sizeof bm), PR_LOG(fmt(" -> %d x %d", bm.bmWidth, bm.bmHeight)));
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
                 DWORD rop) {
-  auto c = Call<BOOL>::on("StretchBlt", dst,
-                          fmt(", %d, %d, %d, %d, %s, %d, %d, %d, %d, 0x%x", x, y, w, h,
-                              nameOf(src).c_str(), xs, ys, ws, hs, static_cast<unsigned>(rop)));
+  auto c =
+      Call<BOOL>::on("StretchBlt", dst,
+                     PR_LOG(fmt(", %d, %d, %d, %d, %s, %d, %d, %d, %d, 0x%x", x, y, w, h,
+                                nameOf(src).c_str(), xs, ys, ws, hs, static_cast<unsigned>(rop))));
   PrDc* s = dcOf(src);
   PrDc* d = c.open(s ? dcOf(dst) : nullptr, FALSE);
   if (!d) return c.answer();

@@ -50,10 +50,32 @@ struct PrDc {
 
 namespace prstate {
 
+// ---- the call log's texts ----
+// The call log is a test hook: with ZOLMA_TEST_HOOKS off it does not
+// exist, and the texts it would show are neither kept nor computed. Every
+// text a call hands to the log is written as PR_LOG(text); without the
+// hooks that is an empty LogText, the expression is not evaluated (only
+// named, so that the parameters it shows count as used), and fmt and
+// quoted are not even defined: a text computed outside PR_LOG does not
+// link.
+
 // printf into a std::string (at most 511 characters).
 std::string fmt(const char* f, ...);
 // A text argument as the call log shows it: quoted, or null.
 std::string quoted(const char* s);
+
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+using LogText = std::string;
+#define PR_LOG(...) (__VA_ARGS__)
+#else
+struct LogText {
+  LogText() = default;
+  LogText(const char*) {}
+  LogText(const std::string&) {}
+  friend LogText operator+(const LogText&, const LogText&) { return {}; }
+};
+#define PR_LOG(...) (static_cast<void>(sizeof(__VA_ARGS__)), ::prstate::LogText{})
+#endif
 
 void setLastError(DWORD error);
 
@@ -66,8 +88,9 @@ std::string nameOf(const void* h);
 // has deleted.
 PrDc* dcOf(HDC h);
 PrGdiObject* objectOf(HGDIOBJ h);
-// Takes a new font or bitmap into the tables; its handle's name.
-std::string adopt(PrGdiObject* object, const char* kind);
+// Takes a new font or bitmap into the tables, all or nothing (memory that
+// runs out on the way frees it); its handle's name.
+std::string adopt(std::unique_ptr<PrGdiObject> object, const char* kind);
 // True when a context other than `dc` holds `bitmap` selected.
 bool selectedElsewhere(const PrDc* dc, const PrGdiObject* bitmap);
 
@@ -81,7 +104,6 @@ void logCall(const char* call, const std::string& args, long long result,
 // Counts the call; true when a fault is armed for it (its last error set).
 bool injected(const char* call, long long* result);
 #else
-inline void logCall(const char*, const std::string&, long long, const std::string&) {}
 inline bool injected(const char*, long long*) { return false; }
 #endif
 
@@ -89,8 +111,12 @@ inline long long asNumber(long long v) { return v; }
 inline long long asNumber(const void* p) { return p ? 1 : 0; }
 
 template <class R>
-R done(const char* call, const std::string& args, R result, const std::string& handle = "") {
+R done(const char* call, const LogText& args, R result, const LogText& handle = {}) {
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   logCall(call, args, asNumber(result), handle);
+#else
+  (void)call, (void)args, (void)handle;
+#endif
   return result;
 }
 
@@ -102,13 +128,18 @@ R done(const char* call, const std::string& args, R result, const std::string& h
 template <class R>
 class Call {
  public:
-  Call(const char* call, std::string args, std::string handle = {})
+  Call(const char* call, LogText args, LogText handle = {})
       : call_(call), args_(std::move(args)), handle_(std::move(handle)) {}
 
   // A call on a handle: the log shows the handle's name, then `more`.
-  static Call on(const char* call, const void* h, const std::string& more = {}) {
+  static Call on(const char* call, const void* h, const LogText& more = {}) {
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
     std::string name = nameOf(h);
     return Call(call, name + more, name);
+#else
+    (void)h, (void)more;
+    return Call(call, {});
+#endif
   }
 
   // False when a fault is armed for the call; its answer is then logged.
@@ -135,17 +166,17 @@ class Call {
   // The answer `open` logged when it returned false or null.
   R answer() const { return answer_; }
 
-  R fail(DWORD error, R result, const std::string& more = {}) {
+  R fail(DWORD error, R result, const LogText& more = {}) {
     setLastError(error);
     return done(call_, args_ + more, result, handle_);
   }
-  R ok(R result, const std::string& more = {}) { return done(call_, args_ + more, result, handle_); }
+  R ok(R result, const LogText& more = {}) { return done(call_, args_ + more, result, handle_); }
   // A call that hands out a new handle: the log names that one.
-  R made(R result, const std::string& handle) { return done(call_, args_, result, handle); }
+  R made(R result, const LogText& handle) { return done(call_, args_, result, handle); }
 
  private:
   const char* call_;
-  std::string args_, handle_;
+  LogText args_, handle_;
   R answer_{};
 };
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <utility>
@@ -86,10 +87,29 @@ bool g_recording = false;
 std::vector<PrCall> g_calls;
 #endif
 
+// Names a new handle and takes it into the live handles; when memory runs
+// out on the way, nothing is taken.
 std::string addLive(const void* h, const std::string& kind) {
   std::string name = kind + std::to_string(++g_serials[kind]);
-  g_live[h] = name;
+  g_live.insert_or_assign(h, name);
   return name;
+}
+
+// Takes a new object into its table and the live handles, all or nothing:
+// memory that runs out on the way frees the object and leaves the tables
+// as they were, so that a failed call loses nothing.
+template <class T>
+std::string enter(std::set<T*>& table, std::unique_ptr<T> object, const char* kind) {
+  T* h = object.get();
+  table.insert(h);
+  try {
+    std::string name = addLive(h, kind);
+    object.release();
+    return name;
+  } catch (...) {
+    table.erase(h);
+    throw;
+  }
 }
 
 PrPrinter* printerOf(HANDLE h) {
@@ -208,6 +228,7 @@ bool stockBitmapReady() {
 
 // ---- what the drawing half shares (printstate.h) ------------------------------
 
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 std::string prstate::fmt(const char* f, ...) {
   char buf[512];
   va_list ap;
@@ -221,6 +242,7 @@ std::string prstate::quoted(const char* s) {
   if (!s) return "null";
   return std::string("\"") + s + "\"";
 }
+#endif
 
 void prstate::setLastError(DWORD error) { g_lastError = error; }
 
@@ -239,9 +261,8 @@ PrGdiObject* prstate::objectOf(HGDIOBJ h) {
   return g_objects.count(h) ? h : nullptr;
 }
 
-std::string prstate::adopt(PrGdiObject* object, const char* kind) {
-  g_objects.insert(object);
-  return addLive(object, kind);
+std::string prstate::adopt(std::unique_ptr<PrGdiObject> object, const char* kind) {
+  return enter(g_objects, std::move(object), kind);
 }
 
 bool prstate::selectedElsewhere(const PrDc* dc, const PrGdiObject* bitmap) {
@@ -285,15 +306,15 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
   if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
     return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   *info = g_version;
-  return c.ok(TRUE, fmt("platform %u, %u.%u", static_cast<unsigned>(g_version.dwPlatformId),
-                        static_cast<unsigned>(g_version.dwMajorVersion),
-                        static_cast<unsigned>(g_version.dwMinorVersion)));
+  return c.ok(TRUE, PR_LOG(fmt("platform %u, %u.%u", static_cast<unsigned>(g_version.dwPlatformId),
+                               static_cast<unsigned>(g_version.dwMajorVersion),
+                               static_cast<unsigned>(g_version.dwMinorVersion))));
 }
 
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size) {
-  Call<DWORD> c("GetProfileStringA", fmt("%s, %s, %s, %u", quoted(section).c_str(),
-                                         quoted(key).c_str(), quoted(def).c_str(),
-                                         static_cast<unsigned>(size)));
+  Call<DWORD> c("GetProfileStringA",
+                PR_LOG(fmt("%s, %s, %s, %u", quoted(section).c_str(), quoted(key).c_str(),
+                           quoted(def).c_str(), static_cast<unsigned>(size))));
   if (!c.open()) return c.answer();
   std::string value = def ? def : "";
   if (section && key && sameNoCase(section, "windows") && sameNoCase(key, "device")) {
@@ -309,17 +330,24 @@ DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD
   std::memcpy(out, value.data(), n);
   out[n] = '\0';
   g_lastError = ERROR_SUCCESS;
-  return c.ok(static_cast<DWORD>(n), " -> " + quoted(out));
+  return c.ok(static_cast<DWORD>(n), " -> " + PR_LOG(quoted(out)));
 }
 
 // ---- the spooler ------------------------------------------------------------------
 
 void* PrMalloc(std::size_t size) {
-  Call<void*> c("malloc", fmt("%zu", size));
+  Call<void*> c("malloc", PR_LOG(fmt("%zu", size)));
   if (!c.open()) return c.answer();
   void* p = std::malloc(size ? size : 1);
   if (!p) return c.fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
-  return c.made(p, addLive(p, "block"));
+  std::string name;
+  try {
+    name = addLive(p, "block");
+  } catch (...) {
+    std::free(p);
+    throw;
+  }
+  return c.made(p, PR_LOG(name));
 }
 
 void PrFree(void* block) {
@@ -337,10 +365,9 @@ void PrFree(void* block) {
 
 BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* needed,
                    DWORD* returned) {
-  Call<BOOL> c("EnumPrintersA",
-               fmt("0x%x, %s, %u, %s, %u", static_cast<unsigned>(flags), quoted(name).c_str(),
-                   static_cast<unsigned>(level), buf ? "buffer" : "null",
-                   static_cast<unsigned>(cbBuf)));
+  Call<BOOL> c("EnumPrintersA", PR_LOG(fmt("0x%x, %s, %u, %s, %u", static_cast<unsigned>(flags),
+                                           quoted(name).c_str(), static_cast<unsigned>(level),
+                                           buf ? "buffer" : "null", static_cast<unsigned>(cbBuf))));
   if (!c.open()) return c.answer();
   if (!needed || !returned) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   if (level != 5) return c.fail(ERROR_INVALID_LEVEL, FALSE);
@@ -358,7 +385,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf,
   *needed = static_cast<DWORD>(size);
   *returned = 0;
   if (size > cbBuf || (size > 0 && !buf))
-    return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, fmt(" -> needs %zu", size));
+    return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, PR_LOG(fmt(" -> needs %zu", size)));
   if (size > 0 && reinterpret_cast<std::uintptr_t>(buf) % alignof(PRINTER_INFO_5A) != 0)
     return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   char* strings = reinterpret_cast<char*>(buf) + list.size() * sizeof(PRINTER_INFO_5A);
@@ -376,23 +403,24 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf,
   }
   *returned = static_cast<DWORD>(list.size());
   g_lastError = ERROR_SUCCESS;
-  return c.ok(TRUE, fmt(" -> %zu printer(s)", list.size()));
+  return c.ok(TRUE, PR_LOG(fmt(" -> %zu printer(s)", list.size())));
 }
 
 BOOL OpenPrinterA(LPSTR name, HANDLE* printer, void*) {
-  Call<BOOL> c("OpenPrinterA", quoted(name));
+  Call<BOOL> c("OpenPrinterA", PR_LOG(quoted(name)));
   if (printer) *printer = nullptr;
   if (!c.open()) return c.answer();
   if (!printer) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   std::vector<PrPrinterInfo> all;
   const PrPrinterInfo* p = name ? findPrinter(name, all) : nullptr;
   if (!p) return c.fail(ERROR_INVALID_PRINTER_NAME, FALSE);
-  auto* h = new PrPrinter{*p};
-  g_printers.insert(h);
+  auto owned = std::make_unique<PrPrinter>(PrPrinter{*p});
+  PrPrinter* h = owned.get();
+  const std::string handle = enter(g_printers, std::move(owned), "printer");
   *printer = h;
   // A new print job begins: a note left from an earlier one is stale.
   forgetNote();
-  return c.made(TRUE, addLive(h, "printer"));
+  return c.made(TRUE, PR_LOG(handle));
 }
 
 BOOL ClosePrinter(HANDLE printer) {
@@ -407,8 +435,8 @@ BOOL ClosePrinter(HANDLE printer) {
 
 BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* needed) {
   auto c = Call<BOOL>::on("GetPrinterA", printer,
-                          fmt(", %u, %s, %u", static_cast<unsigned>(level), buf ? "buffer" : "null",
-                              static_cast<unsigned>(cbBuf)));
+                          PR_LOG(fmt(", %u, %s, %u", static_cast<unsigned>(level),
+                                     buf ? "buffer" : "null", static_cast<unsigned>(cbBuf))));
   PrPrinter* p = c.open(printerOf(printer), FALSE);
   if (!p) return c.answer();
   if (!needed) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -423,7 +451,8 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* nee
   for (const std::string* s : strs) size += s->size() + 1;
   size += kProcessor.size() + 1 + kDatatype.size() + 1 + 3 * (kEmpty.size() + 1);
   *needed = static_cast<DWORD>(size);
-  if (!buf || cbBuf < size) return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, fmt(" -> needs %zu", size));
+  if (!buf || cbBuf < size)
+    return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, PR_LOG(fmt(" -> needs %zu", size)));
   if (reinterpret_cast<std::uintptr_t>(buf) % alignof(PRINTER_INFO_2A) != 0)
     return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   char* at = reinterpret_cast<char*>(buf) + devOffset + sizeof(DEVMODEA);
@@ -458,12 +487,11 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* nee
 
 LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out, DEVMODEA* in,
                          DWORD mode) {
-  std::string name = nameOf(printer);
   Call<LONG> c("DocumentPropertiesA",
-               fmt("%s, %s, %s, %s, %s, 0x%x", owner ? "owner" : "null", name.c_str(),
-                   quoted(device).c_str(), out ? "out" : "null", in ? "in" : "null",
-                   static_cast<unsigned>(mode)),
-               name);
+               PR_LOG(fmt("%s, %s, %s, %s, %s, 0x%x", owner ? "owner" : "null",
+                          nameOf(printer).c_str(), quoted(device).c_str(), out ? "out" : "null",
+                          in ? "in" : "null", static_cast<unsigned>(mode))),
+               PR_LOG(nameOf(printer)));
   PrPrinter* p = c.open(printerOf(printer), -1);
   if (!p) return c.answer();
   if (mode == 0) {
@@ -483,15 +511,17 @@ LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out
     return c.fail(ERROR_CANCELLED, IDCANCEL, " -> cancelled");
   if (mode & DM_OUT_BUFFER) std::memcpy(out, &work, sizeof work);
   g_lastError = ERROR_SUCCESS;
-  return c.ok(IDOK, fmt(" -> orientation %d, paper %d, copies %d, duplex %d", work.dmOrientation,
-                        work.dmPaperSize, work.dmCopies, work.dmDuplex));
+  return c.ok(IDOK,
+              PR_LOG(fmt(" -> orientation %d, paper %d, copies %d, duplex %d", work.dmOrientation,
+                         work.dmPaperSize, work.dmCopies, work.dmDuplex)));
 }
 
 // ---- contexts, documents, pages --------------------------------------------------
 
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* settings) {
-  Call<HDC> c("CreateDCA", fmt("%s, %s, %s, %s", quoted(driver).c_str(), quoted(device).c_str(),
-                               quoted(output).c_str(), settings ? "settings" : "null"));
+  Call<HDC> c("CreateDCA",
+              PR_LOG(fmt("%s, %s, %s, %s", quoted(driver).c_str(), quoted(device).c_str(),
+                         quoted(output).c_str(), settings ? "settings" : "null")));
   if (!c.open()) return c.answer();
   if (!driver || !sameNoCase(driver, "WINSPOOL") || output)
     return c.fail(ERROR_INVALID_PARAMETER, nullptr);
@@ -505,30 +535,32 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* setti
     if (given.dmSize != sizeof(DEVMODEA) || !mergeSettings(dm, given))
       return c.fail(ERROR_INVALID_PARAMETER, nullptr);
   }
-  auto* dc = new PrDc;
+  auto dc = std::make_unique<PrDc>();
   dc->printer = p->name;
   dc->port = p->port;
   dc->settings = dm;
   PrPaperDots(dm.dmPaperSize, &dc->paperW, &dc->paperH);
   if (dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(dc->paperW, dc->paperH);
   dc->font = &g_stockFont;
-  g_dcs.insert(dc);
-  return c.made(dc, addLive(dc, "dc"));
+  PrDc* h = dc.get();
+  const std::string handle = enter(g_dcs, std::move(dc), "dc");
+  return c.made(h, PR_LOG(handle));
 }
 
 HDC CreateCompatibleDC(HDC like) {
-  Call<HDC> c("CreateCompatibleDC", nameOf(like));
+  Call<HDC> c("CreateCompatibleDC", PR_LOG(nameOf(like)));
   if (!c.open()) return c.answer();
   PrDc* base = like ? dcOf(like) : nullptr;
   if (like && !base) return c.fail(ERROR_INVALID_HANDLE, nullptr);
   if (!stockBitmapReady()) return c.fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
-  auto* dc = new PrDc;
+  auto dc = std::make_unique<PrDc>();
   dc->memory = true;
   dc->dpi = base ? base->dpi : kScreenDotsPerInch;
   dc->font = &g_stockFont;
   dc->bitmap = &g_stockBitmap;
-  g_dcs.insert(dc);
-  return c.made(dc, addLive(dc, "mem"));
+  PrDc* h = dc.get();
+  const std::string handle = enter(g_dcs, std::move(dc), "mem");
+  return c.made(h, PR_LOG(handle));
 }
 
 BOOL DeleteDC(HDC h) {
@@ -544,7 +576,7 @@ BOOL DeleteDC(HDC h) {
 
 int StartDocA(HDC h, const DOCINFOA* doc) {
   auto c = Call<int>::on("StartDocA", h,
-                         fmt(", %s", doc ? quoted(doc->lpszDocName).c_str() : "null"));
+                         PR_LOG(fmt(", %s", doc ? quoted(doc->lpszDocName).c_str() : "null")));
   PrDc* dc = c.open(dcOf(h), -1);
   if (!dc) return c.answer();
   if (dc->memory || dc->doc || !doc || doc->lpszOutput) return c.fail(ERROR_INVALID_PARAMETER, -1);
@@ -596,7 +628,8 @@ int EndDoc(HDC h) {
   dc->inPage = false;
   DWORD err = 0;
   std::string note;
-  if (!PrCurrentBackend().submit(*doc, &err, &note)) return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
+  if (!PrCurrentBackend().submit(*doc, &err, &note))
+    return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
   g_note = note;
   g_noteReady = true;
   g_lastError = ERROR_SUCCESS;

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/ui/uihost.h"
 
@@ -868,76 +869,94 @@ void CDialog::pressButton(int id) {
   onCommand(id);
 }
 
+// The one place where the failure of an allocation during an event is
+// caught: a handler, a dialog it opened (gone again by now) or the
+// framework's own work ran out of memory. The event ends there; the
+// application tells the user and the dialog takes the next event. An
+// application that does not deal with it, or whose telling fails for want
+// of memory too, hands it on to the code that runs this dialog.
+template <class F>
+void CDialog::dispatch(F&& event) {
+  try {
+    event();
+  } catch (const std::bad_alloc&) {
+    CWinApp* app = AfxGetApp();
+    if (!app || !app->OnAllocFailure(*this)) throw;
+  }
+}
+
 void CDialog::KeyDown(int vk, unsigned mods) {
-  ModScope scope(mods);
-  ControlState* f = focused();
-  switch (vk) {
-    case VK_RETURN: {
-      if (f && f->cls == CtlClass::Button) {
-        pressButton(f->id);
+  dispatch([&] {
+    ModScope scope(mods);
+    ControlState* f = focused();
+    switch (vk) {
+      case VK_RETURN: {
+        if (f && f->cls == CtlClass::Button) {
+          pressButton(f->id);
+          return;
+        }
+        int def = IDOK;
+        for (const auto& c : controls_)
+          if (c.isDefault) def = c.id;
+        pressButton(def);
         return;
       }
-      int def = IDOK;
-      for (const auto& c : controls_)
-        if (c.isDefault) def = c.id;
-      pressButton(def);
+      case VK_ESCAPE:
+        onCommand(IDCANCEL);
+        return;
+      case VK_TAB:
+        moveFocus((mods & MOD_SHIFT_KEY) != 0);
+        return;
+      default:
+        break;
+    }
+    if (!f) return;
+    if (IsListControl(*f) && listKey(*f, vk)) return;
+    if (vk == VK_UP || vk == VK_DOWN) {
+      // Outside a list the arrows move through the dialog as Tab does; Down
+      // into a list box that has no selection yet selects its first entry.
+      moveFocus(vk == VK_UP);
+      ControlState* nf = focused();
+      if (vk == VK_DOWN && nf && nf != f && nf->cls == CtlClass::ListBox && nf->curSel < 0 &&
+          !nf->items.empty())
+        listSelect(*nf, 0);
       return;
     }
-    case VK_ESCAPE:
-      onCommand(IDCANCEL);
-      return;
-    case VK_TAB:
-      moveFocus((mods & MOD_SHIFT_KEY) != 0);
-      return;
-    default:
-      break;
-  }
-  if (!f) return;
-  if (IsListControl(*f) && listKey(*f, vk)) return;
-  if (vk == VK_UP || vk == VK_DOWN) {
-    // Outside a list the arrows move through the dialog as Tab does; Down
-    // into a list box that has no selection yet selects its first entry.
-    moveFocus(vk == VK_UP);
-    ControlState* nf = focused();
-    if (vk == VK_DOWN && nf && nf != f && nf->cls == CtlClass::ListBox && nf->curSel < 0 &&
-        !nf->items.empty())
-      listSelect(*nf, 0);
-    return;
-  }
-  if (f->cls != CtlClass::Edit) return;
-  int len = static_cast<int>(f->text.size());
-  CEdit e;
-  e.Attach(this, f->id);
-  switch (vk) {
-    case VK_LEFT:
-      e.SetSel(std::max(0, f->selEnd - 1), std::max(0, f->selEnd - 1));
-      break;
-    case VK_RIGHT:
-      e.SetSel(std::min(len, f->selEnd + 1), std::min(len, f->selEnd + 1));
-      break;
-    case VK_HOME:
-      e.SetSel(0, 0);
-      break;
-    case VK_END:
-      e.SetSel(len, len);
-      break;
-    case VK_BACK:
-      if (f->selStart == f->selEnd) {
-        if (f->selStart == 0) return;
-        f->selStart -= 1;
-      }
-      e.ReplaceSel("");
-      break;
-    case VK_DELETE:
-      if (f->selStart == f->selEnd) {
-        if (f->selEnd >= len) return;
-        f->selEnd += 1;
-      }
-      e.ReplaceSel("");
-      break;
-    default:
-      break;
-  }
+    if (f->cls != CtlClass::Edit) return;
+    int len = static_cast<int>(f->text.size());
+    CEdit e;
+    e.Attach(this, f->id);
+    switch (vk) {
+      case VK_LEFT:
+        e.SetSel(std::max(0, f->selEnd - 1), std::max(0, f->selEnd - 1));
+        break;
+      case VK_RIGHT:
+        e.SetSel(std::min(len, f->selEnd + 1), std::min(len, f->selEnd + 1));
+        break;
+      case VK_HOME:
+        e.SetSel(0, 0);
+        break;
+      case VK_END:
+        e.SetSel(len, len);
+        break;
+      case VK_BACK:
+        if (f->selStart == f->selEnd) {
+          if (f->selStart == 0) return;
+          f->selStart -= 1;
+        }
+        e.ReplaceSel("");
+        break;
+      case VK_DELETE:
+        if (f->selStart == f->selEnd) {
+          if (f->selEnd >= len) return;
+          f->selEnd += 1;
+        }
+        e.ReplaceSel("");
+        break;
+      default:
+        break;
+    }
+  });
 }
 
 bool CDialog::listKey(ControlState& list, int vk) {
@@ -978,99 +997,116 @@ void CDialog::listSelect(ControlState& list, int index) {
 }
 
 void CDialog::Char(unsigned char ch, unsigned mods) {
-  ModScope scope(mods);
-  ControlState* f = focused();
-  if (f && IsListControl(*f) && ch > 0x20) {
-    int i = nextEntryWith(*f, ch);
-    if (i >= 0) listSelect(*f, i);
-    return;
-  }
-  if (!f || f->cls != CtlClass::Edit || ch < 0x20) return;
-  CEdit e;
-  e.Attach(this, f->id);
-  char s[2] = {static_cast<char>(ch), 0};
-  e.ReplaceSel(s);
+  dispatch([&] {
+    ModScope scope(mods);
+    ControlState* f = focused();
+    if (f && IsListControl(*f) && ch > 0x20) {
+      int i = nextEntryWith(*f, ch);
+      if (i >= 0) listSelect(*f, i);
+      return;
+    }
+    if (!f || f->cls != CtlClass::Edit || ch < 0x20) return;
+    CEdit e;
+    e.Attach(this, f->id);
+    char s[2] = {static_cast<char>(ch), 0};
+    e.ReplaceSel(s);
+  });
 }
 
 void CDialog::AccessKey(char letter, unsigned mods) {
-  ModScope scope(mods | MOD_ALT_KEY);
-  char want = static_cast<char>(upper(static_cast<unsigned char>(letter)));
-  for (size_t i = 0; i < controls_.size(); ++i) {
-    const ControlState& c = controls_[i];
-    if (!c.visible || (c.style & SS_NOPREFIX)) continue;
-    if (c.cls != CtlClass::Static && c.cls != CtlClass::Button) continue;
-    if (accessLetter(c.text) != want) continue;
-    if (c.cls == CtlClass::Button) {
-      if (!c.enabled) continue;
-      setFocusIndex(static_cast<int>(i));
-      pressButton(c.id);
-      return;
-    }
-    // A label's access key moves the focus to the next control in tab order.
-    for (size_t j = i + 1; j < controls_.size(); ++j) {
-      const ControlState& t = controls_[j];
-      if (t.id > 0 && isTabStop(t) && t.visible && t.enabled) {
-        setFocusIndex(static_cast<int>(j));
-        ControlState* nf = focused();
-        if (nf && nf->cls == CtlClass::Edit) {
-          nf->selStart = 0;
-          nf->selEnd = static_cast<int>(nf->text.size());
-        }
+  dispatch([&] {
+    ModScope scope(mods | MOD_ALT_KEY);
+    char want = static_cast<char>(upper(static_cast<unsigned char>(letter)));
+    for (size_t i = 0; i < controls_.size(); ++i) {
+      const ControlState& c = controls_[i];
+      if (!c.visible || (c.style & SS_NOPREFIX)) continue;
+      if (c.cls != CtlClass::Static && c.cls != CtlClass::Button) continue;
+      if (accessLetter(c.text) != want) continue;
+      if (c.cls == CtlClass::Button) {
+        if (!c.enabled) continue;
+        setFocusIndex(static_cast<int>(i));
+        pressButton(c.id);
         return;
       }
+      // A label's access key moves the focus to the next control in tab order.
+      for (size_t j = i + 1; j < controls_.size(); ++j) {
+        const ControlState& t = controls_[j];
+        if (t.id > 0 && isTabStop(t) && t.visible && t.enabled) {
+          setFocusIndex(static_cast<int>(j));
+          ControlState* nf = focused();
+          if (nf && nf->cls == CtlClass::Edit) {
+            nf->selStart = 0;
+            nf->selEnd = static_cast<int>(nf->text.size());
+          }
+          return;
+        }
+      }
+      return;
     }
-    return;
-  }
+  });
 }
 
 void CDialog::Click(int id, unsigned mods) {
-  ModScope scope(mods);
-  ControlState* c = control(id);
-  if (!c || !c->visible || !c->enabled) return;
-  if (isTabStop(*c)) setFocusIndex(indexOf(c));
-  if (c->cls == CtlClass::Button) pressButton(id);
+  dispatch([&] {
+    ModScope scope(mods);
+    ControlState* c = control(id);
+    if (!c || !c->visible || !c->enabled) return;
+    if (isTabStop(*c)) setFocusIndex(indexOf(c));
+    if (c->cls == CtlClass::Button) pressButton(id);
+  });
 }
 
 void CDialog::SelectListItem(int id, int index) {
-  ControlState* c = control(id);
-  if (!c || !IsListControl(*c) || !c->visible || !c->enabled) return;
-  if (index < 0 || index >= ListEntryCount(*c)) return;
-  setFocusIndex(indexOf(c));
-  c->curSel = index;
-  showEntry(*c, index);
-  notify(Notify::SelChange, id);
+  dispatch([&] {
+    ControlState* c = control(id);
+    if (!c || !IsListControl(*c) || !c->visible || !c->enabled) return;
+    if (index < 0 || index >= ListEntryCount(*c)) return;
+    setFocusIndex(indexOf(c));
+    c->curSel = index;
+    showEntry(*c, index);
+    notify(Notify::SelChange, id);
+  });
 }
 
 void CDialog::ScrollList(int id, int lines) {
-  ControlState* c = control(id);
-  if (!c || !IsListControl(*c) || !c->visible || !c->enabled) return;
-  c->topIndex = std::clamp(c->topIndex + lines, 0, std::max(0, ListEntryCount(*c) - listPage(*c)));
-  if (g_host) g_host->Invalidate();
+  dispatch([&] {
+    ControlState* c = control(id);
+    if (!c || !IsListControl(*c) || !c->visible || !c->enabled) return;
+    c->topIndex =
+        std::clamp(c->topIndex + lines, 0, std::max(0, ListEntryCount(*c) - listPage(*c)));
+    if (g_host) g_host->Invalidate();
+  });
 }
 
 void CDialog::CancelListSelection(int id) {
-  ControlState* c = control(id);
-  if (!c || c->cls != CtlClass::ListBox) return;
-  c->curSel = -1;
-  notify(Notify::SelCancel, id);
+  dispatch([&] {
+    ControlState* c = control(id);
+    if (!c || c->cls != CtlClass::ListBox) return;
+    c->curSel = -1;
+    notify(Notify::SelCancel, id);
+  });
 }
 
-void CDialog::SysCommand(UINT id) { OnSysCommand(id, 0); }
+void CDialog::SysCommand(UINT id) {
+  dispatch([&] { OnSysCommand(id, 0); });
+}
 
 void CDialog::TypeText(int id, const std::string& text) {
-  ControlState* c = control(id);
-  if (!c || c->cls != CtlClass::Edit || !c->visible || !c->enabled) return;
-  setFocusIndex(indexOf(c));
-  c = control(id);
-  c->selStart = 0;
-  c->selEnd = static_cast<int>(c->text.size());
-  if (text.empty()) {
-    CEdit e;
-    e.Attach(this, id);
-    e.ReplaceSel("");
-    return;
-  }
-  for (unsigned char ch : text) Char(ch);
+  dispatch([&] {
+    ControlState* c = control(id);
+    if (!c || c->cls != CtlClass::Edit || !c->visible || !c->enabled) return;
+    setFocusIndex(indexOf(c));
+    c = control(id);
+    c->selStart = 0;
+    c->selEnd = static_cast<int>(c->text.size());
+    if (text.empty()) {
+      CEdit e;
+      e.Attach(this, id);
+      e.ReplaceSel("");
+      return;
+    }
+    for (unsigned char ch : text) Char(ch);
+  });
 }
 
 // --- CWinApp -------------------------------------------------------------------
@@ -1087,6 +1123,8 @@ CWinApp::~CWinApp() {
 }
 
 CWinApp* AfxGetApp() { return g_app; }
+
+bool CWinApp::OnAllocFailure(CDialog&) { return false; }
 
 void AfxSetAppName(const char* name) {
   g_appName = name ? name : "";

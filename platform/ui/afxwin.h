@@ -402,7 +402,11 @@ class CDialog : public CWnd {
   HICON GetIcon(BOOL big) const { return big ? bigIcon_ : smallIcon_; }
 
   // --- Input routing; the hosts call these for the event being handled. ---
-  // Each sets the event's modifier state (GetKeyState) while it runs.
+  // Each sets the event's modifier state (GetKeyState) while it runs. An
+  // allocation that fails while one of them runs (std::bad_alloc from the
+  // framework's own work or from a handler) ends that event only: the
+  // application object is told (CWinApp::OnAllocFailure) and the dialog
+  // stays for the next one.
   void KeyDown(int vk, unsigned mods = 0);
   void Char(unsigned char ch, unsigned mods = 0);  // typed character, cp1252
   void AccessKey(char letter, unsigned mods = 0);  // Alt + letter (+ mods)
@@ -450,6 +454,9 @@ class CDialog : public CWnd {
   void listSelect(ControlState& list, int index);
   void pressButton(int id);
   void onCommand(int id);
+  // Runs one routed event under the allocation-failure rule above.
+  template <class F>
+  void dispatch(F&& event);
 
   int templateId_;
   const DlgTemplate* tmpl_ = nullptr;
@@ -485,6 +492,11 @@ class CWinApp {
   // exit code.
   virtual int ExitInstance() { return 0; }
   void OnHelp() {}
+  // An allocation failed while `dlg` handled an event of the user; the
+  // dialog stays. True when the application has dealt with it (told the
+  // user); false, the default, hands the failure on to the code that runs
+  // the dialog.
+  virtual bool OnAllocFailure(CDialog& dlg);
   const char* m_pszAppName = nullptr;
   CWnd* m_pMainWnd = nullptr;
 

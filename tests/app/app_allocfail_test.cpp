@@ -1,7 +1,11 @@
 // The program's way through one session with the n-th allocation failing,
 // for every n: the start-up (every table loaded and the engine initialised,
 // as the application does it, on the sample data set), one request with
-// route text, a 50 km list and the end.
+// route text, a 50 km list, a name typed with Enter, the station picker,
+// printing a result and a list (the printing layer's recorder stands in
+// for the printer), the about box and the end. A failure after the
+// start-up ends in the box "Nicht genug Speicher" over a dialog that works
+// on.
 //
 // Each phase starts from a snapshot: the test forks the runs of a phase at
 // the point where the phases before it have succeeded. The run with no
@@ -56,6 +60,7 @@
 #include "common/dtacc/dm/dm_rbgt.h"
 #include "common/dtacc/dm/dm_sten.h"
 #include "common/dtacc/dm/dm_tdrg.h"
+#include "platform/print/printtest.h"
 #include "platform/ui/uihost.h"
 #include "support/msg.h"
 #include "support/utday.h"
@@ -183,7 +188,8 @@ const Tabelle kTabellen[] = {
 // The tables' load counts and the names registered.
 std::string zustand() {
   std::string s = "tables:";
-  for (const Tabelle& t : kTabellen) s += " " + std::string(t.name) + "=" + std::to_string(t.tab->loadCount);
+  for (const Tabelle& t : kTabellen)
+    s += " " + std::string(t.name) + "=" + std::to_string(t.tab->loadCount);
   s += " names:";
   const char* namen[] = {"Absender", "FEHL", "EBBA", "EBGB", "EBGG", "EBGM", "EBHF",
                          "EBHN",     "FBRR", "FBRW", "GREN", "LOST", "NESR", "NGAT",
@@ -238,6 +244,13 @@ class Ablauf {
   virtual ~Ablauf() = default;
   virtual void hauptdialog(CDialog& d) = 0;
   virtual void vorschau(CDialog& d) { d.Click(IDCANCEL); }
+  // The station picker takes the first station of its list, the about box
+  // is closed.
+  virtual void anderer(CDialog& d) {
+    if (d.templateId() == IDD_BAHNHOF) d.SelectListItem(IDC_BHF_LISTE, 0);
+    if (!d.ended()) d.Click(IDOK);
+    if (!d.ended()) d.Click(IDCANCEL);
+  }
 };
 
 // Runs the dialogs by the test's code and keeps the message boxes. It
@@ -260,12 +273,13 @@ class Host : public UiHost {
       ablauf_->hauptdialog(dlg);
     } else if (dlg.templateId() == IDD_PREVIEW) {
       ablauf_->vorschau(dlg);
+    } else {
+      ablauf_->anderer(dlg);
     }
     if (!dlg.ended()) throw UiError("a dialog was left open: " + std::to_string(dlg.templateId()));
   }
 
-  int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
-                 UINT) override {
+  int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT) override {
     if (anzahl_ < kMax) {
       Box& b = boxes_[anzahl_];
       std::snprintf(b.text, sizeof b.text, "%s", text.c_str());
@@ -299,7 +313,7 @@ class Host : public UiHost {
 
 struct Phase {
   const char* name;
-  long laeufe = 0;  // runs with a failure
+  long laeufe = 0;                    // runs with a failure
   std::map<std::string, int> sauber;  // clean ends by reason
   int richtig = 0;
   int ende153 = 0;
@@ -383,8 +397,8 @@ bool laeufe(const char* name) {
   // The run without failure first: the count and the result.
   auto* ref = static_cast<Bericht*>(
       mmap(nullptr, sizeof(Bericht), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  g_referenzPuffer = static_cast<char*>(mmap(nullptr, kReferenzGroesse, PROT_READ | PROT_WRITE,
-                                             MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  g_referenzPuffer = static_cast<char*>(
+      mmap(nullptr, kReferenzGroesse, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   if (ref == MAP_FAILED || g_referenzPuffer == MAP_FAILED) {
     ADD_FAILURE() << "no shared memory";
     return false;
@@ -414,9 +428,9 @@ bool laeufe(const char* name) {
   munmap(ref, sizeof *ref);
   p.laeufe = anzahl;
 
-  auto* berichte = static_cast<Bericht*>(mmap(nullptr, sizeof(Bericht) * (anzahl + 1),
-                                              PROT_READ | PROT_WRITE,
-                                              MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  auto* berichte =
+      static_cast<Bericht*>(mmap(nullptr, sizeof(Bericht) * (anzahl + 1), PROT_READ | PROT_WRITE,
+                                 MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   if (berichte == MAP_FAILED) {
     ADD_FAILURE() << "no shared memory";
     return false;
@@ -424,8 +438,12 @@ bool laeufe(const char* name) {
   std::memset(berichte, 0, sizeof(Bericht) * (anzahl + 1));
   std::map<pid_t, long> laufend;
   const int jobs = parallel();
-  auto logVon = [&](long n) { return dir / (std::string(name) + "-" + std::to_string(n) + ".log"); };
-  auto errVon = [&](long n) { return dir / (std::string(name) + "-" + std::to_string(n) + ".err"); };
+  auto logVon = [&](long n) {
+    return dir / (std::string(name) + "-" + std::to_string(n) + ".log");
+  };
+  auto errVon = [&](long n) {
+    return dir / (std::string(name) + "-" + std::to_string(n) + ".err");
+  };
   auto warten = [&] {
     int st = 0;
     pid_t fertig = wait(&st);
@@ -492,6 +510,9 @@ std::string boxGrund(Host& host, const std::string& erwartetCaption) {
   return b.text;
 }
 
+// The preview prints its list instead of being looked at.
+bool g_listeDrucken = false;
+
 class Sitzung : public Ablauf {
  public:
   explicit Sitzung(Host& host) : host_(host) {}
@@ -507,10 +528,18 @@ class Sitzung : public Ablauf {
     }
     anfragePhase(d);
     listenPhase(d);
+    schrittPhasen(d);
     endePhase(d);
   }
 
   void vorschau(CDialog& d) override {
+    if (g_listeDrucken) {
+      // Printing the list: "&Drucken", which ends the preview after a
+      // printout; a preview that stays is closed.
+      d.Click(IDOK);
+      if (!d.ended()) d.Click(IDCANCEL);
+      return;
+    }
     if (g_inLauf) entwaffnen();
     vorschauAnsicht_ = ansicht(d);
     vorschauGesehen_ = true;
@@ -542,8 +571,8 @@ class Sitzung : public Ablauf {
       anfrageEingeben(d);
       d.Click(IDC_BERECHNEN);
       if (ansicht(d) + host_.boxen() != g_referenz)
-        laufEnde(kFalsch, "after \"" + grund + "\" the request again gave: " + ansicht(d) +
-                              host_.boxen());
+        laufEnde(kFalsch,
+                 "after \"" + grund + "\" the request again gave: " + ansicht(d) + host_.boxen());
       laufEnde(kSauber, grund);
     }
     d.Click(IDC_BERECHNEN);
@@ -587,6 +616,66 @@ class Sitzung : public Ablauf {
     EXPECT_NE(liste.find("Erlangen"), std::string::npos) << liste;
   }
 
+  // One step of the user in the main dialog, run with each allocation
+  // failing: the result without failure (what the dialog then shows and the
+  // boxes it gave), or the box "Nicht genug Speicher" and a dialog that
+  // works: the same step again, without failure, gives that result.
+  void schrittPhase(CDialog& d, const char* name, void (*vorher)(CDialog&),
+                    void (*schritt)(CDialog&)) {
+    vorher(d);
+    host_.boxesVergessen();
+    if (laeufe(name)) {
+      armieren();
+      try {
+        schritt(d);
+      } catch (const std::exception& e) {
+        laufEnde(kFalsch, std::string(name) + " ended by an exception: " + e.what());
+      }
+      entwaffnen();
+      const bool box = host_.boxAnzahl() >= 1 &&
+                       std::string(host_.box(host_.boxAnzahl() - 1).text) == kZolmaKeinSpeicherBox;
+      if (!box) laufErgebnis(ansicht(d) + host_.boxen());
+      if (std::string(host_.box(host_.boxAnzahl() - 1).caption) != kKrv)
+        laufEnde(kFalsch, "message boxes:" + host_.boxen());
+      host_.boxesVergessen();
+      vorher(d);
+      schritt(d);
+      if (ansicht(d) + host_.boxen() != g_referenz)
+        laufEnde(kFalsch,
+                 std::string("after the box the step again gave: ") + ansicht(d) + host_.boxen());
+      laufEnde(kSauber, kZolmaKeinSpeicherBox);
+    }
+    schritt(d);
+    EXPECT_EQ(host_.boxAnzahl(), 0) << name << host_.boxen();
+  }
+
+  void schrittPhasen(CDialog& d) {
+    // A name typed into a field and Enter: resolved at once.
+    schrittPhase(
+        d, "name + Enter", [](CDialog& dlg) { dlg.TypeText(IDC_ZIEL, "bamberg"); },
+        [](CDialog& dlg) { dlg.KeyDown(VK_RETURN); });
+    // Ctrl+Enter opens the station picker, which takes its selection.
+    schrittPhase(
+        d, "picker", [](CDialog& dlg) { dlg.TypeText(IDC_ZIEL, "bamb"); },
+        [](CDialog& dlg) { dlg.KeyDown(VK_RETURN, MOD_CONTROL_KEY); });
+    // Printing the result of a request.
+    schrittPhase(
+        d, "print result",
+        [](CDialog& dlg) {
+          anfrageEingeben(dlg);
+          dlg.Click(IDC_BERECHNEN);
+        },
+        [](CDialog& dlg) { dlg.Click(IDC_DRUCKEN); });
+    // Printing a 50 km list from its preview.
+    g_listeDrucken = true;
+    schrittPhase(
+        d, "print list", [](CDialog&) {}, [](CDialog& dlg) { dlg.Click(IDC_50KM); });
+    g_listeDrucken = false;
+    // The about box from the system menu.
+    schrittPhase(
+        d, "about box", [](CDialog&) {}, [](CDialog& dlg) { dlg.SysCommand(IDM_ABOUTBOX); });
+  }
+
   void endePhase(CDialog& d) {
     host_.boxesVergessen();
     if (laeufe("end")) {
@@ -608,6 +697,8 @@ TEST(AppAllocFail, StartRequestListAndEndWithEachAllocationFailing) {
   // is the only one of its process.
   fs::current_path(ZOLMA_SAMPLE_DIR);
   allocfail::SetFailureNote(&notiereFehlschlag);
+  // The printing layer's recorder stands in for the printer.
+  PrTestInstallRecorder();
   Host host;
   Sitzung sitzung(host);
   host.setAblauf(&sitzung);
@@ -626,7 +717,8 @@ TEST(AppAllocFail, StartRequestListAndEndWithEachAllocationFailing) {
     const std::string rest = reste(sitzung.startErgebnis_.empty());
     if (!rest.empty()) laufEnde(kFalsch, "after the program's end:" + rest);
     if (!sitzung.startErgebnis_.empty()) {
-      if (app.ExitInstance() != 0) laufEnde(kFalsch, "exit code " + std::to_string(app.ExitInstance()));
+      if (app.ExitInstance() != 0)
+        laufEnde(kFalsch, "exit code " + std::to_string(app.ExitInstance()));
       laufErgebnis(sitzung.startErgebnis_);
     }
     const std::vector<std::string>& bericht = app.Bericht();
@@ -656,13 +748,15 @@ TEST(AppAllocFail, StartRequestListAndEndWithEachAllocationFailing) {
   EXPECT_EQ(reste(false), "");
 
   for (const Phase& p : g_phasen) {
-    std::printf("%-10s %6ld runs in %6.2f s: %d with the result without failure, %d exit 153 (typed lists), "
-                "%d exit 1 (message context)",
-                p.name, p.laeufe, p.sekunden, p.richtig, p.ende153, p.ende1);
+    std::printf(
+        "%-10s %6ld runs in %6.2f s: %d with the result without failure, %d exit 153 (typed lists), "
+        "%d exit 1 (message context)",
+        p.name, p.laeufe, p.sekunden, p.richtig, p.ende153, p.ende1);
     int sauber = 0;
     for (const auto& [grund, anzahl] : p.sauber) sauber += anzahl;
     std::printf(", %d clean ends\n", sauber);
-    for (const auto& [grund, anzahl] : p.sauber) std::printf("    %5d  %s\n", anzahl, grund.c_str());
+    for (const auto& [grund, anzahl] : p.sauber)
+      std::printf("    %5d  %s\n", anzahl, grund.c_str());
   }
   UtTestSetClock(nullptr);
 }

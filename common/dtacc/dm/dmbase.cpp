@@ -38,8 +38,10 @@ constexpr char kInfoBlockName[] = "Dateiinfoblock";
 /* Unique load generations; 0 is never handed out. */
 uint32_t g_generation = 0;
 
-/* Test hooks. */
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+/* Test hook: record blocks allocated and not yet freed. */
 int g_liveBlocks = 0;
+#endif
 
 /* The table file opened by DbOpenTabFile and the bytes not yet consumed
 ** (-1 when the size is unknown), so that no block can claim more bytes than
@@ -91,13 +93,17 @@ bool Fail(LoadFault* f, uint16_t number, const char* a = nullptr, const char* b 
 unsigned char* AllocBlock(std::size_t n) {
   if (UtFaultAlloc(kUtFaultDbBlock)) return nullptr;
   unsigned char* p = static_cast<unsigned char*>(std::malloc(n));
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   if (p) ++g_liveBlocks;
+#endif
   return p;
 }
 
 void FreeBlock(unsigned char* p) {
   if (!p) return;
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   --g_liveBlocks;
+#endif
   std::free(p);
 }
 
