@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: a normal build, and a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer that fails on any
-# report. Then runs every fuzz target in the reproducible mode of
-# scripts/fuzz.sh (a fixed seed and number of runs from the seed corpora,
-# so a failure repeats); a crash there fails the run too, with its
-# reproducer in the log.
+# Builds and runs the whole test suite: first the release build (the
+# program and the tools as they are installed), then a normal build and a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer that fails on
+# any report, each with all tests (build_release_hooks among them checks
+# that the release programs hold no test hook). Then the release build is
+# installed into a staging folder and its package made and checked
+# (tests/install/install_test.sh; nothing is installed into the machine).
+# Last, every fuzz target runs in the reproducible mode of scripts/fuzz.sh
+# (a fixed seed and number of runs from the seed corpora, so a failure
+# repeats); a crash there fails the run too, with its reproducer in the log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-# The release build first: the test build_release_hooks of the builds below
-# checks that its programs hold no test hook.
-echo "== release build (checked for test hooks)"
+echo "== release build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
@@ -21,12 +23,8 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset" -j "$(nproc)"
 done
-# The release build as it is installed: install rules, manual pages and
-# the Debian package (tests/install/install_test.sh; nothing is installed
-# into the machine).
+
 echo "== release build: install, manual pages, package"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
 bash tests/install/install_test.sh build/release
 
 echo "== fuzz targets"
