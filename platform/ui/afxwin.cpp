@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ui/afxctl.h"
 #include "platform/ui/uihost.h"
 
 namespace {
@@ -50,40 +51,6 @@ unsigned char upper(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
 
-// The sort key of one code page 1252 character for sorted lists: letters
-// compare without regard to case, and the accented letters of the code page
-// sort with their base letter (ä with a, ö with o, ü with u; ß as s), the
-// way a reader of a German list expects. Ties are broken by the bytes.
-unsigned char sortBase(unsigned char c) {
-  static const char kBase[64 + 1] =
-      "AAAAAAACEEEEIIII"   // 0xC0 - 0xCF
-      "DNOOOOO*OUUUUYTS"   // 0xD0 - 0xDF
-      "AAAAAAACEEEEIIII"   // 0xE0 - 0xEF
-      "DNOOOOO/OUUUUYTY";  // 0xF0 - 0xFF
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 0xC0) {
-    char b = kBase[c - 0xC0];
-    if (b != '*' && b != '/') return static_cast<unsigned char>(b);
-  }
-  return c;
-}
-
-int compareNoCase(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = sortBase(static_cast<unsigned char>(a[i]));
-    unsigned char y = sortBase(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = upper(static_cast<unsigned char>(a[i]));
-    unsigned char y = upper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
 bool isTabStop(const ControlState& c) {
   switch (c.cls) {
     case CtlClass::Edit:
@@ -94,44 +61,6 @@ bool isTabStop(const ControlState& c) {
     default:
       return false;
   }
-}
-
-// The text an entry of a list begins with: a list box's entry, the first
-// column of a list view's row.
-const std::string& listEntry(const ControlState& c, int i) {
-  static const std::string none;
-  size_t k = static_cast<size_t>(i);
-  if (c.cls == CtlClass::ListView) return c.rows[k].empty() ? none : c.rows[k][0];
-  return c.items[k];
-}
-
-// The entries a page of the list shows: as the host last drew it, else
-// from the template's height (a list view's heading takes one row).
-int listPage(const ControlState& c) {
-  if (c.pageRows > 0) return c.pageRows;
-  return std::max(1, c.cy / 8 - (c.cls == CtlClass::ListView ? 1 : 0));
-}
-
-// Scrolls the list so that entry i is in view, the page filled as far as
-// the entries reach.
-void showEntry(ControlState& c, int i) {
-  int page = listPage(c);
-  if (i >= 0 && i < c.topIndex) c.topIndex = i;
-  if (i >= c.topIndex + page) c.topIndex = i - page + 1;
-  c.topIndex = std::clamp(c.topIndex, 0, std::max(0, ListEntryCount(c) - page));
-}
-
-// The next entry after the selection, going round, that begins with the
-// letter typed (letters as the sorted list orders them: without regard to
-// case, umlauts with their base letter); -1 when none does.
-int nextEntryWith(const ControlState& c, unsigned char letter) {
-  int n = ListEntryCount(c);
-  for (int k = 1; k <= n; ++k) {
-    int i = ((c.curSel < 0 ? -1 : c.curSel) + k) % n;
-    const std::string& e = listEntry(c, i);
-    if (!e.empty() && sortBase(static_cast<unsigned char>(e[0])) == sortBase(letter)) return i;
-  }
-  return -1;
 }
 
 UiHost& host() {
@@ -478,7 +407,7 @@ int CListBox::AddString(const char* s) {
   size_t pos = c->items.size();
   if (c->style & LBS_SORT) {
     pos = 0;
-    while (pos < c->items.size() && compareNoCase(c->items[pos], t) <= 0) ++pos;
+    while (pos < c->items.size() && ListCompare(c->items[pos], t) <= 0) ++pos;
   }
   c->items.insert(c->items.begin() + static_cast<std::ptrdiff_t>(pos), t);
   if (c->curSel >= static_cast<int>(pos)) ++c->curSel;
@@ -511,7 +440,7 @@ int CListBox::SetCurSel(int i) {
     return i == -1 ? 0 : LB_ERR;
   }
   c->curSel = i;
-  showEntry(*c, i);
+  ListShowEntry(*c, i);
   return i;
 }
 
@@ -531,9 +460,9 @@ int CListBox::SelectString(int after, const char* prefix) {
     int i = (after + 1 + k) % n;
     if (i < 0) i += n;
     const std::string& item = c->items[static_cast<size_t>(i)];
-    if (item.size() >= p.size() && compareNoCase(item.substr(0, p.size()), p) == 0) {
+    if (item.size() >= p.size() && ListCompare(item.substr(0, p.size()), p) == 0) {
       c->curSel = i;
-      showEntry(*c, i);
+      ListShowEntry(*c, i);
       return i;
     }
   }
@@ -567,7 +496,7 @@ int CListCtrl::InsertItem(int pos, const char* text) {
   size_t at;
   if (c->style & LVS_SORTASCENDING) {
     at = 0;
-    while (at < c->rows.size() && compareNoCase(c->rows[at][0], row[0]) <= 0) ++at;
+    while (at < c->rows.size() && ListCompare(c->rows[at][0], row[0]) <= 0) ++at;
   } else {
     at = static_cast<size_t>(std::clamp(pos, 0, static_cast<int>(c->rows.size())));
   }
@@ -886,186 +815,111 @@ void CDialog::dispatch(F&& event) {
 }
 
 void CDialog::KeyDown(int vk, unsigned mods) {
-  dispatch([&] {
-    ModScope scope(mods);
-    ControlState* f = focused();
-    switch (vk) {
-      case VK_RETURN: {
-        if (f && f->cls == CtlClass::Button) {
-          pressButton(f->id);
-          return;
-        }
-        int def = IDOK;
-        for (const auto& c : controls_)
-          if (c.isDefault) def = c.id;
-        pressButton(def);
-        return;
-      }
-      case VK_ESCAPE:
-        onCommand(IDCANCEL);
-        return;
-      case VK_TAB:
-        moveFocus((mods & MOD_SHIFT_KEY) != 0);
-        return;
-      default:
-        break;
-    }
-    if (!f) return;
-    if (IsListControl(*f) && listKey(*f, vk)) return;
-    if (vk == VK_UP || vk == VK_DOWN) {
-      // Outside a list the arrows move through the dialog as Tab does; Down
-      // into a list box that has no selection yet selects its first entry.
-      moveFocus(vk == VK_UP);
-      ControlState* nf = focused();
-      if (vk == VK_DOWN && nf && nf != f && nf->cls == CtlClass::ListBox && nf->curSel < 0 &&
-          !nf->items.empty())
-        listSelect(*nf, 0);
-      return;
-    }
-    if (f->cls != CtlClass::Edit) return;
-    int len = static_cast<int>(f->text.size());
-    CEdit e;
-    e.Attach(this, f->id);
-    switch (vk) {
-      case VK_LEFT:
-        e.SetSel(std::max(0, f->selEnd - 1), std::max(0, f->selEnd - 1));
-        break;
-      case VK_RIGHT:
-        e.SetSel(std::min(len, f->selEnd + 1), std::min(len, f->selEnd + 1));
-        break;
-      case VK_HOME:
-        e.SetSel(0, 0);
-        break;
-      case VK_END:
-        e.SetSel(len, len);
-        break;
-      case VK_BACK:
-        if (f->selStart == f->selEnd) {
-          if (f->selStart == 0) return;
-          f->selStart -= 1;
-        }
-        e.ReplaceSel("");
-        break;
-      case VK_DELETE:
-        if (f->selStart == f->selEnd) {
-          if (f->selEnd >= len) return;
-          f->selEnd += 1;
-        }
-        e.ReplaceSel("");
-        break;
-      default:
-        break;
-    }
-  });
-}
-
-bool CDialog::listKey(ControlState& list, int vk) {
-  int n = ListEntryCount(list);
-  int sel = list.curSel, page = listPage(list);
-  int next;
-  switch (vk) {
-    case VK_UP:
-      next = sel < 0 ? 0 : sel - 1;
-      break;
-    case VK_DOWN:
-      next = sel < 0 ? 0 : sel + 1;
-      break;
-    case VK_HOME:
-      next = 0;
-      break;
-    case VK_END:
-      next = n - 1;
-      break;
-    case VK_PRIOR:
-      next = std::max(sel, 0) - page;
-      break;
-    case VK_NEXT:
-      next = std::max(sel, 0) + page;
-      break;
-    default:
-      return false;
-  }
-  if (n > 0) listSelect(list, std::clamp(next, 0, n - 1));
-  return true;
-}
-
-void CDialog::listSelect(ControlState& list, int index) {
-  bool changed = list.curSel != index;
-  list.curSel = index;
-  showEntry(list, index);
-  if (changed && list.cls == CtlClass::ListBox) notify(Notify::SelChange, list.id);
+  dispatch([&] { keyDown(vk, mods); });
 }
 
 void CDialog::Char(unsigned char ch, unsigned mods) {
   dispatch([&] {
     ModScope scope(mods);
-    ControlState* f = focused();
-    if (f && IsListControl(*f) && ch > 0x20) {
-      int i = nextEntryWith(*f, ch);
-      if (i >= 0) listSelect(*f, i);
-      return;
-    }
-    if (!f || f->cls != CtlClass::Edit || ch < 0x20) return;
-    CEdit e;
-    e.Attach(this, f->id);
-    char s[2] = {static_cast<char>(ch), 0};
-    e.ReplaceSel(s);
+    if (ControlState* f = focused()) ControlInputOf(f->cls).Char(*this, *f, ch);
   });
 }
 
 void CDialog::AccessKey(char letter, unsigned mods) {
-  dispatch([&] {
-    ModScope scope(mods | MOD_ALT_KEY);
-    char want = static_cast<char>(upper(static_cast<unsigned char>(letter)));
-    for (size_t i = 0; i < controls_.size(); ++i) {
-      const ControlState& c = controls_[i];
-      if (!c.visible || (c.style & SS_NOPREFIX)) continue;
-      if (c.cls != CtlClass::Static && c.cls != CtlClass::Button) continue;
-      if (accessLetter(c.text) != want) continue;
-      if (c.cls == CtlClass::Button) {
-        if (!c.enabled) continue;
-        setFocusIndex(static_cast<int>(i));
-        pressButton(c.id);
-        return;
-      }
-      // A label's access key moves the focus to the next control in tab order.
-      for (size_t j = i + 1; j < controls_.size(); ++j) {
-        const ControlState& t = controls_[j];
-        if (t.id > 0 && isTabStop(t) && t.visible && t.enabled) {
-          setFocusIndex(static_cast<int>(j));
-          ControlState* nf = focused();
-          if (nf && nf->cls == CtlClass::Edit) {
-            nf->selStart = 0;
-            nf->selEnd = static_cast<int>(nf->text.size());
-          }
-          return;
-        }
-      }
-      return;
-    }
-  });
+  dispatch([&] { accessKey(letter, mods); });
 }
 
-void CDialog::Click(int id, unsigned mods) {
-  dispatch([&] {
-    ModScope scope(mods);
-    ControlState* c = control(id);
-    if (!c || !c->visible || !c->enabled) return;
-    if (isTabStop(*c)) setFocusIndex(indexOf(c));
-    if (c->cls == CtlClass::Button) pressButton(id);
-  });
+void CDialog::Click(int id, unsigned mods, int at) {
+  dispatch([&] { click(id, mods, at); });
 }
 
 void CDialog::SelectListItem(int id, int index) {
-  dispatch([&] {
-    ControlState* c = control(id);
-    if (!c || !IsListControl(*c) || !c->visible || !c->enabled) return;
-    if (index < 0 || index >= ListEntryCount(*c)) return;
-    setFocusIndex(indexOf(c));
-    c->curSel = index;
-    showEntry(*c, index);
-    notify(Notify::SelChange, id);
-  });
+  ControlState* c = control(id);
+  if (!c || !IsListControl(*c) || !c->visible || !c->enabled) return;
+  if (index < 0 || index >= ListEntryCount(*c)) return;
+  Click(id, 0, index);
+}
+
+// The dialog's own keys: Esc cancels, Tab moves the focus. Every other key
+// goes to the control with the focus first; what it leaves is the
+// dialog's: Enter presses the default button, and the arrows move through
+// the dialog as Tab does.
+void CDialog::keyDown(int vk, unsigned mods) {
+  ModScope scope(mods);
+  if (vk == VK_ESCAPE) {
+    onCommand(IDCANCEL);
+    return;
+  }
+  if (vk == VK_TAB) {
+    moveFocus((mods & MOD_SHIFT_KEY) != 0);
+    return;
+  }
+  ControlState* f = focused();
+  if (f && ControlInputOf(f->cls).Key(*this, *f, vk)) return;
+  if (vk == VK_RETURN) {
+    pressDefault();
+  } else if (f && (vk == VK_UP || vk == VK_DOWN)) {
+    arrowFocus(*f, vk == VK_UP);
+  }
+}
+
+void CDialog::pressDefault() {
+  int def = IDOK;
+  for (const auto& c : controls_)
+    if (c.isDefault) def = c.id;
+  pressButton(def);
+}
+
+// Down into a list box that has no selection yet selects its first entry.
+void CDialog::arrowFocus(const ControlState& from, bool up) {
+  moveFocus(up);
+  ControlState* nf = focused();
+  if (!up && nf && nf != &from && nf->cls == CtlClass::ListBox && nf->curSel < 0 &&
+      !nf->items.empty())
+    ListSelect(*this, *nf, 0);
+}
+
+void CDialog::accessKey(char letter, unsigned mods) {
+  ModScope scope(mods | MOD_ALT_KEY);
+  char want = static_cast<char>(upper(static_cast<unsigned char>(letter)));
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const ControlState& c = controls_[i];
+    if (!c.visible || (c.style & SS_NOPREFIX)) continue;
+    if (c.cls != CtlClass::Static && c.cls != CtlClass::Button) continue;
+    if (accessLetter(c.text) != want) continue;
+    if (c.cls == CtlClass::Button) {
+      if (!c.enabled) continue;
+      setFocusIndex(static_cast<int>(i));
+      pressButton(c.id);
+    } else {
+      focusAfterLabel(i);
+    }
+    return;
+  }
+}
+
+// A label's access key moves the focus to the next control in tab order.
+void CDialog::focusAfterLabel(size_t label) {
+  for (size_t j = label + 1; j < controls_.size(); ++j) {
+    const ControlState& t = controls_[j];
+    if (t.id > 0 && isTabStop(t) && t.visible && t.enabled) {
+      setFocusIndex(static_cast<int>(j));
+      ControlState* nf = focused();
+      if (nf && nf->cls == CtlClass::Edit) {
+        nf->selStart = 0;
+        nf->selEnd = static_cast<int>(nf->text.size());
+      }
+      return;
+    }
+  }
+}
+
+void CDialog::click(int id, unsigned mods, int at) {
+  ModScope scope(mods);
+  ControlState* c = control(id);
+  if (!c || !c->visible || !c->enabled) return;
+  if (isTabStop(*c)) setFocusIndex(indexOf(c));
+  ControlInputOf(c->cls).Click(*this, *c, at);
 }
 
 void CDialog::ScrollList(int id, int lines) {
@@ -1073,7 +927,7 @@ void CDialog::ScrollList(int id, int lines) {
     ControlState* c = control(id);
     if (!c || !IsListControl(*c) || !c->visible || !c->enabled) return;
     c->topIndex =
-        std::clamp(c->topIndex + lines, 0, std::max(0, ListEntryCount(*c) - listPage(*c)));
+        std::clamp(c->topIndex + lines, 0, std::max(0, ListEntryCount(*c) - ListPage(*c)));
     if (g_host) g_host->Invalidate();
   });
 }

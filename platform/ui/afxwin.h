@@ -410,9 +410,11 @@ class CDialog : public CWnd {
   void KeyDown(int vk, unsigned mods = 0);
   void Char(unsigned char ch, unsigned mods = 0);  // typed character, cp1252
   void AccessKey(char letter, unsigned mods = 0);  // Alt + letter (+ mods)
-  void Click(int id, unsigned mods = 0);           // mouse click on a control
-  void SelectListItem(int id, int index);          // user selection in a list
-  void ScrollList(int id, int lines);              // mouse wheel over a list
+  // A mouse click on a control; `at`, where the host knows it, is the
+  // character of an edit's text the caret goes before, or a list's entry.
+  void Click(int id, unsigned mods = 0, int at = -1);
+  void SelectListItem(int id, int index);  // user selection in a list
+  void ScrollList(int id, int lines);      // mouse wheel over a list
   void CancelListSelection(int id);
   void SysCommand(UINT id);
   void TypeText(int id, const std::string& text);  // focus id, replace its text as typed
@@ -437,6 +439,8 @@ class CDialog : public CWnd {
   void setFocusIndex(int index);
   int indexOf(const ControlState* c) const;
   void notify(Notify code, int id);
+  // Presses a button as a click does (nothing while it is disabled).
+  void pressButton(int id);
   bool inDataExchange() const { return inDataExchange_; }
   void setOwnerEnabled(bool e) { ownerEnabled_ = e; }
 
@@ -446,13 +450,14 @@ class CDialog : public CWnd {
  private:
   void buildControls();
   void moveFocus(bool backwards);
-  // The keys of a focused list box or list view; false for a key a list
-  // does not take.
-  bool listKey(ControlState& list, int vk);
-  // Selects an entry of a list, scrolls it into view and tells a list box's
-  // handler when the selection changed.
-  void listSelect(ControlState& list, int index);
-  void pressButton(int id);
+  // The input entry points' own work, run under dispatch.
+  void keyDown(int vk, unsigned mods);
+  void accessKey(char letter, unsigned mods);
+  void click(int id, unsigned mods, int at);
+  void pressDefault();
+  // An arrow outside a list: the focus moves as with Tab.
+  void arrowFocus(const ControlState& from, bool up);
+  void focusAfterLabel(size_t label);
   void onCommand(int id);
   // Runs one routed event under the allocation-failure rule above.
   template <class F>

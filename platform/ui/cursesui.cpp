@@ -21,11 +21,6 @@
 
 namespace {
 
-// The locale's character set: the screen's table and the keyboard's
-// decoder, set up by the host.
-std::unique_ptr<TermOutput> g_out;
-TermScrollGlyphs g_bar;
-
 // Placement of a dialog on the screen. Columns are 4 dialog units, with
 // one blank column inside the border at either side. Rows follow the
 // lines of the template (see layoutLines): 8 units a row, or up to 10
@@ -156,14 +151,76 @@ Cell cellOf(const Frame& f, const ControlState& c) {
   return r;
 }
 
+// Where the terminal's cursor goes: the focused control's caret.
+struct Caret {
+  int row = -1, col = -1;
+};
+
+// The vertical scroll bar of a list with more entries than its page
+// shows: in the list's right column beside its entry rows, an arrow at
+// either end and between them the track with the thumb (TermScrollThumb).
+struct ScrollBar {
+  bool shown = false;
+  int col = 0, top = 0, rows = 0;   // the bar's column and rows, arrows included
+  int thumbTop = 0, thumbRows = 0;  // the thumb, in rows of the track
+};
+
+struct Popup {
+  std::string text, caption;
+};
+
+// Draws onto the screen in the terminal's character set (its table of
+// the locale's characters, and the scroll bar's glyphs); the host makes
+// one over what it owns whenever it draws.
+class Painter {
+ public:
+  Painter(const TermOutput& out, const TermScrollGlyphs& bar) : out_(out), bar_(bar) {}
+
+  // Draws the dialogs, a message box over them and the status line (the
+  // note given, else the key hints), and sends the screen.
+  void drawAll(const std::vector<CDialog*>& stack, const Popup* popup, unsigned mods,
+               const std::string& note = "");
+  // Draws the dialogs of the stack, the innermost last, and a message box
+  // over them; returns where the caret stands (row -1: nowhere). Nothing
+  // is sent to the terminal yet.
+  Caret drawScreen(const std::vector<CDialog*>& stack, const Popup* popup);
+  void drawStatus(const std::string& text);
+  void box(int top, int left, int rows, int cols, const std::string& title);
+  void put(int row, int col, const std::string& text, int width);
+  int cells(const std::string& text);
+  // The character of an edit field's text before which a click at screen
+  // column `col` puts the caret.
+  int editIndexAt(const ControlState& c, const Cell& r, int col);
+
+ private:
+  void putCaption(int row, int col, const std::string& caption, int width, bool prefix,
+                  bool rightAlign);
+  int labelShift(const Frame& f, CDialog& dlg, const ControlState& c);
+  void drawLabel(const Frame& f, CDialog& dlg, const ControlState& c, Cell r);
+  size_t editScroll(const ControlState& c, int width);
+  void drawEdit(const ControlState& c, const Cell& r, bool focus, Caret& caret);
+  void drawButton(const ControlState& c, const Cell& r, bool focus);
+  void drawScrollBar(const ScrollBar& b);
+  void drawListBox(const Frame& f, ControlState& c, const Cell& r, bool focus, Caret& caret);
+  void drawListView(ControlState& c, const Cell& r, bool focus, Caret& caret);
+  void drawPicture(const ControlState& c, const Cell& r);
+  void drawControl(const Frame& f, CDialog& dlg, ControlState& c, bool active, Caret& caret);
+  void drawPopup(const Popup& popup);
+  void drawTooSmall(const Frame& f);
+  std::string hintLine(const std::vector<CDialog*>& stack, const Popup* popup, unsigned mods);
+
+  const TermOutput& out_;
+  const TermScrollGlyphs& bar_;
+};
+
 // Writes code page 1252 text in the terminal's character set, at most
 // `width` cells.
-void put(int row, int col, const std::string& text, int width) {
+void Painter::put(int row, int col, const std::string& text, int width) {
   if (width <= 0) return;
-  mvaddstr(row, col, g_out->Convert(g_out->Fit(text, width)).c_str());
+  mvaddstr(row, col, out_.Convert(out_.Fit(text, width)).c_str());
 }
 
-int cells(const std::string& text) { return g_out->Cells(text); }
+int Painter::cells(const std::string& text) { return out_.Cells(text); }
 
 // A caption without its '&' marks, and the position of the access letter.
 std::string stripAmp(const std::string& caption, int& accessPos) {
@@ -179,11 +236,11 @@ std::string stripAmp(const std::string& caption, int& accessPos) {
   return out;
 }
 
-void putCaption(int row, int col, const std::string& caption, int width, bool prefix,
-                bool rightAlign) {
+void Painter::putCaption(int row, int col, const std::string& caption, int width, bool prefix,
+                         bool rightAlign) {
   int pos = -1;
   std::string t = prefix ? stripAmp(caption, pos) : caption;
-  t = g_out->Fit(t, width);
+  t = out_.Fit(t, width);
   if (rightAlign) col += width - cells(t);
   put(row, col, t, width);
   if (pos >= 0 && pos < static_cast<int>(t.size())) {
@@ -194,7 +251,7 @@ void putCaption(int row, int col, const std::string& caption, int width, bool pr
   }
 }
 
-void box(int top, int left, int rows, int cols, const std::string& title) {
+void Painter::box(int top, int left, int rows, int cols, const std::string& title) {
   for (int r = 0; r < rows + 2; ++r) mvhline(top + r, left, ' ', cols + 2);
   mvaddch(top, left, ACS_ULCORNER);
   mvhline(top, left + 1, ACS_HLINE, cols);
@@ -264,15 +321,10 @@ std::vector<int> continuationRows(const Frame& f, CDialog& dlg, const ControlSta
   return rows;
 }
 
-// Where the terminal's cursor goes: the focused control's caret.
-struct Caret {
-  int row = -1, col = -1;
-};
-
 // How far a left-aligned label moves left so that a blank stays between
 // it and the control to its right on its row, as far as the padding; 0
 // when it need not move.
-int labelShift(const Frame& f, CDialog& dlg, const ControlState& c) {
+int Painter::labelShift(const Frame& f, CDialog& dlg, const ControlState& c) {
   Cell r = cellOf(f, c);
   int next = nextColumnRight(f, dlg, c, r);
   if (next <= 0) return 0;
@@ -289,7 +341,7 @@ int labelShift(const Frame& f, CDialog& dlg, const ControlState& c) {
 // in its column of the template move with it, so that a column of labels
 // ("Abgang:" over "Ueber 1:") stays one column. A text without access key
 // spread over continuation lines is wrapped onto their rows.
-void drawLabel(const Frame& f, CDialog& dlg, const ControlState& c, Cell r) {
+void Painter::drawLabel(const Frame& f, CDialog& dlg, const ControlState& c, Cell r) {
   bool right = (c.style & SS_RIGHT) != 0;
   bool prefix = (c.style & SS_NOPREFIX) == 0;
   int room = innerRight(f) + 1 - r.col;
@@ -305,20 +357,40 @@ void drawLabel(const Frame& f, CDialog& dlg, const ControlState& c, Cell r) {
   }
   std::vector<int> rows = continuationRows(f, dlg, c, r);
   if (rows.size() > 1 && cells(c.text) > w) {
-    std::vector<std::string> lines = TermWrap(*g_out, c.text, w, rows.size());
+    std::vector<std::string> lines = TermWrap(out_, c.text, w, rows.size());
     for (size_t i = 0; i < lines.size(); ++i) put(rows[i], r.col, lines[i], w);
     return;
   }
   putCaption(r.row, r.col, c.text, w, prefix, right);
 }
 
-// An edit field, scrolled so that the caret stands inside it; the
-// selection shown reversed while it has the focus.
-void drawEdit(const ControlState& c, const Cell& r, bool focus, Caret& caret) {
-  int w = r.width;
+// The first character of an edit field's text shown: the text scrolls so
+// that the caret stands inside the field.
+size_t Painter::editScroll(const ControlState& c, int width) {
   size_t scroll = 0;
   size_t at = static_cast<size_t>(std::clamp(c.selEnd, 0, static_cast<int>(c.text.size())));
-  while (scroll < at && cells(c.text.substr(scroll, at - scroll)) > w - 1) ++scroll;
+  while (scroll < at && cells(c.text.substr(scroll, at - scroll)) > width - 1) ++scroll;
+  return scroll;
+}
+
+int Painter::editIndexAt(const ControlState& c, const Cell& r, int col) {
+  size_t i = editScroll(c, r.width);
+  int x = r.col;
+  while (i < c.text.size()) {
+    int w = cells(c.text.substr(i, 1));  // an umlaut may take two cells in ASCII
+    if (col < x + w) break;
+    x += w;
+    ++i;
+  }
+  return static_cast<int>(i);
+}
+
+// An edit field, scrolled so that the caret stands inside it; the
+// selection shown reversed while it has the focus.
+void Painter::drawEdit(const ControlState& c, const Cell& r, bool focus, Caret& caret) {
+  int w = r.width;
+  size_t scroll = editScroll(c, w);
+  size_t at = static_cast<size_t>(std::clamp(c.selEnd, 0, static_cast<int>(c.text.size())));
   std::string shown = c.text.substr(std::min(scroll, c.text.size()));
   attron(A_UNDERLINE);
   mvhline(r.row, r.col, ' ', w);
@@ -343,7 +415,7 @@ void drawEdit(const ControlState& c, const Cell& r, bool focus, Caret& caret) {
 
 // A push button: its caption in brackets, centred, the access letter
 // underlined; reversed with the focus, bold as the default button.
-void drawButton(const ControlState& c, const Cell& r, bool focus) {
+void Painter::drawButton(const ControlState& c, const Cell& r, bool focus) {
   int pos = -1;
   std::string t = stripAmp(c.text, pos);
   std::string label = "[" + t + "]";
@@ -360,15 +432,6 @@ void drawButton(const ControlState& c, const Cell& r, bool focus) {
   }
   attroff(A_REVERSE | A_BOLD);
 }
-
-// The vertical scroll bar of a list with more entries than its page
-// shows: in the list's right column beside its entry rows, an arrow at
-// either end and between them the track with the thumb (TermScrollThumb).
-struct ScrollBar {
-  bool shown = false;
-  int col = 0, top = 0, rows = 0;   // the bar's column and rows, arrows included
-  int thumbTop = 0, thumbRows = 0;  // the thumb, in rows of the track
-};
 
 // The bar as the list stands (its first entry and page as last drawn).
 ScrollBar scrollBarOf(const ControlState& c, const Cell& r) {
@@ -387,14 +450,14 @@ ScrollBar scrollBarOf(const ControlState& c, const Cell& r) {
   return b;
 }
 
-void drawScrollBar(const ScrollBar& b) {
+void Painter::drawScrollBar(const ScrollBar& b) {
   if (!b.shown) return;
-  mvaddstr(b.top, b.col, g_bar.up.c_str());
+  mvaddstr(b.top, b.col, bar_.up.c_str());
   for (int i = 0; i + 2 < b.rows; ++i) {
     bool thumb = i >= b.thumbTop && i < b.thumbTop + b.thumbRows;
-    mvaddstr(b.top + 1 + i, b.col, (thumb ? g_bar.thumb : g_bar.track).c_str());
+    mvaddstr(b.top + 1 + i, b.col, (thumb ? bar_.thumb : bar_.track).c_str());
   }
-  mvaddstr(b.top + b.rows - 1, b.col, g_bar.down.c_str());
+  mvaddstr(b.top + b.rows - 1, b.col, bar_.down.c_str());
 }
 
 // The attribute of a list's row: the selection reversed with the focus,
@@ -419,7 +482,8 @@ bool leftBorderFree(const Frame& f, const Cell& r) {
 // row highlighted across the list's width, a line at either edge (at the
 // left where the list stands at the dialog's left) and the scroll bar
 // when there are more entries than rows.
-void drawListBox(const Frame& f, ControlState& c, const Cell& r, bool focus, Caret& caret) {
+void Painter::drawListBox(const Frame& f, ControlState& c, const Cell& r, bool focus,
+                          Caret& caret) {
   int n = static_cast<int>(c.items.size());
   int top = shownTop(c, r.height, n);
   ScrollBar bar = scrollBarOf(c, r);
@@ -445,7 +509,7 @@ void drawListBox(const Frame& f, ControlState& c, const Cell& r, bool focus, Car
 // a page of rows, each column cut to its width (8 pixels a cell), the
 // selected row highlighted across the list's width, and the scroll bar
 // beside the rows when there are more than a page.
-void drawListView(ControlState& c, const Cell& r, bool focus, Caret& caret) {
+void Painter::drawListView(ControlState& c, const Cell& r, bool focus, Caret& caret) {
   int body = r.height - 1;
   int n = static_cast<int>(c.rows.size());
   int top = shownTop(c, body, n);
@@ -486,7 +550,7 @@ void drawListView(ControlState& c, const Cell& r, bool focus, Caret& caret) {
 }
 
 // The logo bitmap and the icon, as text.
-void drawPicture(const ControlState& c, const Cell& r) {
+void Painter::drawPicture(const ControlState& c, const Cell& r) {
   if (c.cls == CtlClass::Bitmap) {
     attron(A_BOLD | A_REVERSE);
     put(r.row, r.col + std::max(0, (r.width - 7) / 2), " ZOLMA ", r.width);
@@ -499,7 +563,8 @@ void drawPicture(const ControlState& c, const Cell& r) {
 }
 
 // One control at its cells, dimmed while disabled.
-void drawControl(const Frame& f, CDialog& dlg, ControlState& c, bool active, Caret& caret) {
+void Painter::drawControl(const Frame& f, CDialog& dlg, ControlState& c, bool active,
+                          Caret& caret) {
   if (!c.visible) return;
   Cell r = cellOf(f, c);
   bool focus = active && dlg.focusId() == c.id && c.id > 0;
@@ -528,63 +593,77 @@ void drawControl(const Frame& f, CDialog& dlg, ControlState& c, bool active, Car
   attroff(A_DIM);
 }
 
-struct Popup {
-  std::string text, caption;
+// The key hints of the status line. Each has a rank: when the hints do
+// not fit, the highest rank goes first (0 is always kept).
+struct Hint {
+  int rank;
+  std::string text;  // code page 1252
 };
+
+Hint hint(int rank, const std::string& utf8) { return Hint{rank, Utf8ToCp1252(utf8)}; }
+
+// What Enter does in the dialog: the focused button, else the default
+// button; a hidden default button carries Enter in a field (the main
+// window looks up the station typed there). Empty: nothing to name.
+std::string enterAction(CDialog& d) {
+  const ControlState* focus = d.focused();
+  const ControlState* def = nullptr;
+  for (const auto& c : d.controls())
+    if (c.isDefault) def = &c;
+  int pos = -1;
+  if (focus && focus->cls == CtlClass::Button) return stripAmp(focus->text, pos);
+  if (def && def->visible && def->enabled) return stripAmp(def->text, pos);
+  if (focus && focus->cls == CtlClass::Edit && def && !def->visible) return "suchen";
+  return "";
+}
+
+// What Escape does: it cancels the dialog; in the program's main window
+// (the only dialog open) that ends the program.
+std::string escapeAction(const std::vector<CDialog*>& stack) {
+  const ControlState* cancel = stack.back()->control(IDCANCEL);
+  int pos = -1;
+  if (stack.size() == 1) return "Ende";
+  if (cancel && cancel->visible) return stripAmp(cancel->text, pos);
+  return Utf8ToCp1252("schließen");
+}
+
+// The hints of the dialog on top of the stack: its keys for the control
+// with the focus, the stand-in keys of the terminal, and Escape.
+std::vector<Hint> dialogHints(const std::vector<CDialog*>& stack) {
+  CDialog& d = *stack.back();
+  const ControlState* focus = d.focused();
+  std::vector<Hint> hints{hint(5, "Tab=Feld")};
+  std::string enter = enterAction(d);
+  if (!enter.empty()) hints.push_back(Hint{2, "Enter=" + enter});
+  // F2 (Ctrl+Enter) opens the station picker from a field of the main window.
+  if (stack.size() == 1 && focus && focus->cls == CtlClass::Edit)
+    hints.push_back(hint(3, "F2=Auswahl"));
+  hints.push_back(hint(4, "F3=Umschalt"));
+  hints.push_back(hint(4, "F10=Menü"));
+  hints.push_back(hint(1, "Esc x=Alt+x"));
+  hints.push_back(Hint{1, "Esc Esc=" + escapeAction(stack)});
+  return hints;
+}
 
 // The key-hint line: what the keys do in the dialog shown, as many hints
 // as fit into 80 columns (or the terminal's width), the most needed first.
-std::string hintLine(const std::vector<CDialog*>& stack, const Popup* popup, unsigned mods) {
-  struct Hint {
-    int rank;  // lower: kept first
-    std::string text;
-  };
+std::string Painter::hintLine(const std::vector<CDialog*>& stack, const Popup* popup,
+                              unsigned mods) {
   std::vector<Hint> hints;
-  auto add = [&hints](int rank, const std::string& utf8) {
-    hints.push_back(Hint{rank, Utf8ToCp1252(utf8)});
-  };
-  if (mods & MOD_SHIFT_KEY) add(0, "[Umschalt gehalten]");
+  if (mods & MOD_SHIFT_KEY) hints.push_back(hint(0, "[Umschalt gehalten]"));
   if (popup || stack.empty()) {
-    add(1, "Enter=OK");
-    add(1, "Esc Esc=OK");
+    hints.push_back(hint(1, "Enter=OK"));
+    hints.push_back(hint(1, "Esc Esc=OK"));
   } else {
-    CDialog& d = *stack.back();
-    const ControlState* focus = d.focused();
-    const ControlState* def = nullptr;
-    const ControlState* cancel = d.control(IDCANCEL);
-    for (const auto& c : d.controls())
-      if (c.isDefault) def = &c;
-    int pos = -1;
-    std::string enter;
-    if (focus && focus->cls == CtlClass::Button)
-      enter = stripAmp(focus->text, pos);
-    else if (def && def->visible && def->enabled)
-      enter = stripAmp(def->text, pos);
-    // A hidden default button carries Enter in a field: the main window
-    // looks up the station typed there.
-    else if (focus && focus->cls == CtlClass::Edit && def && !def->visible)
-      enter = "suchen";
-    // Escape cancels the dialog; in the program's main window that ends
-    // the program.
-    std::string esc = stack.size() == 1           ? "Ende"
-                      : cancel && cancel->visible ? stripAmp(cancel->text, pos)
-                                                  : Utf8ToCp1252("schließen");
-    add(5, "Tab=Feld");
-    if (!enter.empty()) hints.push_back(Hint{2, "Enter=" + enter});
-    if (stack.size() == 1 && focus && focus->cls == CtlClass::Edit) add(3, "F2=Auswahl");
-    add(4, "F3=Umschalt");
-    add(4, "F10=Menü");
-    add(1, "Esc x=Alt+x");
-    hints.push_back(Hint{1, "Esc Esc=" + esc});
+    std::vector<Hint> keys = dialogHints(stack);
+    hints.insert(hints.end(), keys.begin(), keys.end());
   }
   int room = std::min(COLS, 80);
   for (int rank = 5; rank > 0; --rank) {
     int n = 0;
     for (const auto& h : hints) n += 2 + cells(h.text);
     if (n <= room) break;
-    hints.erase(std::remove_if(hints.begin(), hints.end(),
-                               [rank](const Hint& h) { return h.rank == rank; }),
-                hints.end());
+    std::erase_if(hints, [rank](const Hint& h) { return h.rank == rank; });
   }
   std::string line;
   for (const auto& h : hints) line += (line.empty() ? " " : "  ") + h.text;
@@ -595,7 +674,7 @@ std::string hintLine(const std::vector<CDialog*>& stack, const Popup* popup, uns
 // rows at word ends (the sizes stay whole) and centred; rows the terminal
 // lacks are left out. Its last sentence starts a row of its own: Ctrl+C,
 // the one key that still acts, ends the program.
-void drawTooSmall(const Frame& f) {
+void Painter::drawTooSmall(const Frame& f) {
   const std::string kNewRow;  // starts a row of its own
   std::vector<std::string> words = {
       "Das",        "Terminal",
@@ -627,10 +706,35 @@ void drawTooSmall(const Frame& f) {
   }
 }
 
+// A message box: its lines in a box centred over the screen, the OK
+// button below them.
+void Painter::drawPopup(const Popup& popup) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= popup.text.size()) {
+    size_t nl = popup.text.find('\n', start);
+    if (nl == std::string::npos) nl = popup.text.size();
+    lines.push_back(popup.text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  int w = cells(popup.caption) + 4;
+  for (const auto& l : lines) w = std::max(w, cells(l) + 4);
+  w = std::min(std::max(w, 12), COLS - 2);
+  int h = static_cast<int>(lines.size()) + 2;
+  int top = std::max(0, (LINES - 1 - (h + 2)) / 2), left = std::max(0, (COLS - (w + 2)) / 2);
+  box(top, left, h, w, popup.caption);
+  for (size_t i = 0; i < lines.size(); ++i)
+    put(top + 1 + static_cast<int>(i), left + 2, lines[i], w - 2);
+  attron(A_REVERSE);
+  put(top + h, left + 1 + (w - 6) / 2, "[ OK ]", 6);
+  attroff(A_REVERSE);
+}
+
 // Draws the dialogs of the stack, the innermost last, and a message box
 // over them; returns where the caret stands (row -1: nowhere). Nothing is
 // sent to the terminal yet.
-Caret drawScreen(const std::vector<CDialog*>& stack, const Popup* popup) {
+Caret Painter::drawScreen(const std::vector<CDialog*>& stack, const Popup* popup) {
   erase();
   Caret caret;
   Frame small;
@@ -650,32 +754,13 @@ Caret drawScreen(const std::vector<CDialog*>& stack, const Popup* popup) {
       if (c.cls != CtlClass::Static) drawControl(f, d, c, active, caret);
   }
   if (popup) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= popup->text.size()) {
-      size_t nl = popup->text.find('\n', start);
-      if (nl == std::string::npos) nl = popup->text.size();
-      lines.push_back(popup->text.substr(start, nl - start));
-      start = nl + 1;
-    }
-    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-    int w = cells(popup->caption) + 4;
-    for (const auto& l : lines) w = std::max(w, cells(l) + 4);
-    w = std::min(std::max(w, 12), COLS - 2);
-    int h = static_cast<int>(lines.size()) + 2;
-    int top = std::max(0, (LINES - 1 - (h + 2)) / 2), left = std::max(0, (COLS - (w + 2)) / 2);
-    box(top, left, h, w, popup->caption);
-    for (size_t i = 0; i < lines.size(); ++i)
-      put(top + 1 + static_cast<int>(i), left + 2, lines[i], w - 2);
-    attron(A_REVERSE);
-    put(top + h, left + 1 + (w - 6) / 2, "[ OK ]", 6);
-    attroff(A_REVERSE);
+    drawPopup(*popup);
     caret = Caret{};
   }
   return caret;
 }
 
-void drawStatus(const std::string& text) {
+void Painter::drawStatus(const std::string& text) {
   attron(A_REVERSE);
   mvhline(LINES - 1, 0, ' ', COLS);
   put(LINES - 1, 0, text, COLS);
@@ -693,12 +778,12 @@ void show(const Caret& caret) {
   refresh();
 }
 
-void drawAll(const std::vector<CDialog*>& stack, const Popup* popup, unsigned mods,
-             const std::string& note = "") {
+void Painter::drawAll(const std::vector<CDialog*>& stack, const Popup* popup, unsigned mods,
+                      const std::string& note) {
   Caret caret = drawScreen(stack, popup);
   if (stackFits(stack))
     drawStatus(note.empty() ? hintLine(stack, popup, mods)
-                            : " " + TermFitNote(*g_out, note, COLS - 1));
+                            : " " + TermFitNote(out_, note, COLS - 1));
   show(caret);
 }
 
@@ -720,11 +805,9 @@ ControlState* hit(CDialog& d, int row, int col, int& listIndex) {
   return nullptr;
 }
 
-// The keyboard: bytes and function keys from the curses library, turned
-// into keys by the locale's decoder and the Escape rules (termkeys.h).
-std::unique_ptr<TermInput> g_in;
-std::unique_ptr<TermKeyReader> g_keys;
-
+// One byte or function key from the curses library, waiting at most
+// waitMs (-1: no limit); the key reader (termkeys.h) turns them into keys
+// by the locale's decoder and the Escape rules.
 int cursesUnit(int waitMs) {
   timeout(waitMs);
   int c = getch();
@@ -737,8 +820,8 @@ using Key = TermKey;
 // The next key. Ctrl+C ends the program wherever a key is awaited (a
 // dialog, a message box, the system menu, the too-small message): it is
 // thrown as UiInterrupt, never handed on.
-Key readKey() {
-  Key k = g_keys->Next();
+Key readKey(TermKeyReader& keys) {
+  Key k = keys.Next();
   if (k.none()) k.isKey = true;
   if (k.is(TermKeyReader::kCtrlC)) throw UiInterrupt{};
   return k;
@@ -748,45 +831,52 @@ bool isEnter(const Key& k) {
   return (!k.isKey && (k.code == '\n' || k.code == '\r')) || (k.isKey && k.code == KEY_ENTER);
 }
 
-// The system menu of the dialog on top, over the screen as it stands. F10
-// closes it as it opened it, and so does Escape; Enter runs the entry
-// chosen. While the terminal is too small for the dialogs, no key acts.
-void systemMenu(CDialog& d) {
+// The entries of a dialog's system menu, "Schließen" last; the texts in
+// code page 1252 like the model's.
+std::vector<CMenu::Item> menuItems(CDialog& d) {
   std::vector<CMenu::Item> items;
   for (const auto& it : d.systemMenu().items())
     if (!(it.flags & MF_SEPARATOR)) items.push_back(it);
-  items.push_back(CMenu::Item{MF_STRING, SC_CLOSE, "Schließen"});
-  // The menu's own texts are code page 1252 like the model's.
-  for (auto& it : items)
-    if (it.id == SC_CLOSE) it.text = Utf8ToCp1252(it.text);
+  items.push_back(CMenu::Item{MF_STRING, SC_CLOSE, Utf8ToCp1252("Schließen")});
+  return items;
+}
+
+// The system menu below the dialog's top left corner, the entry chosen
+// reversed, and its keys on the status line.
+void drawMenu(Painter& paint, CDialog& d, const std::vector<CMenu::Item>& items, int sel) {
+  Frame f = place(d);
+  int w = 8;
+  for (const auto& it : items) w = std::max(w, paint.cells(it.text) + 2);
+  int top = f.top + 1, left = f.left + 1;
+  paint.box(top, left, static_cast<int>(items.size()), w, "");
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (static_cast<int>(i) == sel) attron(A_REVERSE);
+    mvhline(top + 1 + static_cast<int>(i), left + 1, ' ', w);
+    int pos = -1;
+    paint.put(top + 1 + static_cast<int>(i), left + 2, stripAmp(items[i].text, pos), w - 1);
+    attroff(A_REVERSE);
+  }
+  paint.drawStatus(Utf8ToCp1252(" Pfeile=wählen  Enter=ausführen  F10/Esc Esc=zurück"));
+}
+
+// The system menu of the dialog on top, over the screen as it stands. F10
+// closes it as it opened it, and so does Escape; Enter runs the entry
+// chosen. While the terminal is too small for the dialogs, no key acts.
+void systemMenu(CDialog& d, Painter& paint, TermKeyReader& keys) {
+  std::vector<CMenu::Item> items = menuItems(d);
+  int last = static_cast<int>(items.size()) - 1;
   int sel = 0;
   for (;;) {
-    drawScreen(AfxModalStack(), nullptr);
+    paint.drawScreen(AfxModalStack(), nullptr);
     bool fits = stackFits(AfxModalStack());
-    if (fits) {
-      Frame f = place(d);
-      int w = 8;
-      for (const auto& it : items) w = std::max(w, cells(it.text) + 2);
-      int top = f.top + 1, left = f.left + 1;
-      box(top, left, static_cast<int>(items.size()), w, "");
-      for (size_t i = 0; i < items.size(); ++i) {
-        if (static_cast<int>(i) == sel) attron(A_REVERSE);
-        mvhline(top + 1 + static_cast<int>(i), left + 1, ' ', w);
-        int pos = -1;
-        put(top + 1 + static_cast<int>(i), left + 2, stripAmp(items[i].text, pos), w - 1);
-        attroff(A_REVERSE);
-      }
-      drawStatus(Utf8ToCp1252(" Pfeile=wählen  Enter=ausführen  F10/Esc Esc=zurück"));
-    }
+    if (fits) drawMenu(paint, d, items, sel);
     show(Caret{});
-    Key k = readKey();
+    Key k = readKey(keys);
     if (k.none()) return;  // the input is gone: the dialog's loop sees it too
     if (!fits) continue;
-    if (k.isKey && k.code == KEY_UP)
-      sel = std::max(0, sel - 1);
-    else if (k.isKey && k.code == KEY_DOWN)
-      sel = std::min(static_cast<int>(items.size()) - 1, sel + 1);
-    else if (isEnter(k)) {
+    if (k.isKey && (k.code == KEY_UP || k.code == KEY_DOWN)) {
+      sel = std::clamp(sel + (k.code == KEY_UP ? -1 : 1), 0, last);
+    } else if (isEnter(k)) {
       d.SysCommand(items[static_cast<size_t>(sel)].id);
       return;
     } else if ((k.isKey && k.code == KEY_F(10)) || (!k.isKey && k.code == 27)) {
@@ -882,8 +972,9 @@ void barClick(CDialog& d, const ControlState& list, const ScrollBar& b, int row)
 }
 
 // A mouse event: the wheel scrolls the list under it; a click selects the
-// list entry under it, or clicks the control.
-void handleMouse(CDialog& d, const MEVENT& ev, unsigned mods) {
+// list entry under it, puts an edit field's caret where it landed, or
+// clicks the control.
+void handleMouse(CDialog& d, const MEVENT& ev, unsigned mods, Painter& paint) {
   int idx = -1;
   ControlState* c = hit(d, ev.y, ev.x, idx);
   if (!c) return;
@@ -899,10 +990,9 @@ void handleMouse(CDialog& d, const MEVENT& ev, unsigned mods) {
       return;
     }
   }
-  if (list && idx >= 0 && idx < ListEntryCount(*c))
-    d.SelectListItem(c->id, idx);
-  else
-    d.Click(c->id, mods);
+  int at = list ? idx : -1;
+  if (c->cls == CtlClass::Edit) at = paint.editIndexAt(*c, cellOf(place(d), *c), ev.x);
+  d.Click(c->id, mods, at);
 }
 
 // The locale setting that decides the character set, as "NAME=value",
@@ -945,7 +1035,8 @@ void setLocale() {
 SCREEN* openTerminal() {
   const char* term = std::getenv("TERM");
   if (!term || !*term)
-    throw UiError(kStartFailed + "kein Terminaltyp angegeben (die Umgebungsvariable TERM ist leer)");
+    throw UiError(kStartFailed +
+                  "kein Terminaltyp angegeben (die Umgebungsvariable TERM ist leer)");
   if (SCREEN* sp = newterm(nullptr, stdout, stdin)) return sp;
   // Why: the terminal description looked up once more (1 found, 0 no
   // such type, -1 no database).
@@ -956,8 +1047,8 @@ SCREEN* openTerminal() {
                   " (TERM): keine Beschreibung in der terminfo-Datenbank, oder der Typ kann "
                   "keinen Bildschirm steuern");
   if (err == -1)
-    throw UiError(kStartFailed + "die terminfo-Datenbank ist nicht zu finden (Terminaltyp " +
-                  type + ")");
+    throw UiError(kStartFailed + "die terminfo-Datenbank ist nicht zu finden (Terminaltyp " + type +
+                  ")");
   throw UiError(kStartFailed + "das Terminal (Terminaltyp " + type +
                 ") laesst sich nicht einrichten (newterm)");
 }
@@ -974,10 +1065,10 @@ CursesHost::CursesHost() {
   TermScrollGlyphs bar = TermScrollBarGlyphs(codeset);
   auto keys = std::make_unique<TermKeyReader>(cursesUnit, *in);
   screen_ = openTerminal();
-  g_out = std::move(out);
-  g_in = std::move(in);
-  g_keys = std::move(keys);
-  g_bar = std::move(bar);
+  out_ = std::move(out);
+  in_ = std::move(in);
+  keys_ = std::move(keys);
+  bar_ = std::move(bar);
   raw();  // Ctrl+C comes as a key (it ends the program through the dialogs)
   noecho();
   keypad(stdscr, TRUE);
@@ -999,16 +1090,17 @@ CursesHost::CursesHost() {
 CursesHost::~CursesHost() {
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
-  g_keys.reset();
-  g_in.reset();
-  g_out.reset();
+  keys_.reset();
+  in_.reset();
+  out_.reset();
   AfxSetHost(previous_);
 }
 
 void CursesHost::RunModalLoop(CDialog& dlg) {
+  Painter paint(*out_, bar_);
   while (!dlg.ended()) {
-    drawAll(AfxModalStack(), nullptr, stickyMods_, note_);
-    Key k = readKey();
+    paint.drawAll(AfxModalStack(), nullptr, stickyMods_, note_);
+    Key k = readKey(*keys_);
     if (k.code == -1) {
       // A blocking read that keeps failing means the terminal is gone
       // (its input ended): cancel the dialog instead of spinning.
@@ -1025,7 +1117,7 @@ void CursesHost::RunModalLoop(CDialog& dlg) {
       continue;
     }
     if (k.isKey && k.code == KEY_F(10)) {
-      systemMenu(dlg);
+      systemMenu(dlg, paint, *keys_);
       continue;
     }
     unsigned mods = stickyMods_;
@@ -1035,14 +1127,14 @@ void CursesHost::RunModalLoop(CDialog& dlg) {
       if (getmouse(&ev) != OK) continue;
       if (ev.bstate & BUTTON_SHIFT) mods |= MOD_SHIFT_KEY;
       if (ev.bstate & BUTTON_CTRL) mods |= MOD_CONTROL_KEY;
-      handleMouse(dlg, ev, mods);
+      handleMouse(dlg, ev, mods, paint);
       takeNote();
       continue;
     }
     handleKey(dlg, k, mods);
     takeNote();
   }
-  drawAll(AfxModalStack(), nullptr, 0, note_);
+  paint.drawAll(AfxModalStack(), nullptr, 0, note_);
 }
 
 void CursesHost::takeNote() {
@@ -1058,9 +1150,10 @@ bool CursesHost::inputLost() {
 
 int CursesHost::MessageBox(CWnd*, const std::string& text, const std::string& caption, UINT) {
   Popup p{text, caption};
+  Painter paint(*out_, bar_);
   for (;;) {
-    drawAll(AfxModalStack(), &p, 0);
-    Key k = readKey();
+    paint.drawAll(AfxModalStack(), &p, 0);
+    Key k = readKey(*keys_);
     if (k.code == -1) {
       if (inputLost()) break;
       continue;

@@ -11,13 +11,16 @@
 // key is Alt+key (termkeys.h). Mouse clicks are used where the terminal
 // reports them. A terminal too small for the dialog shows a message
 // instead of a garbled screen. Ctrl+C ends the program at every prompt
-// (UiInterrupt, uihost.h). Lists longer than their rows show a scroll bar. After an event that printed, the status
-// line says where the document went, until the next key.
+// (UiInterrupt, uihost.h). Lists longer than their rows show a scroll bar. After an event that
+// printed, the status line says where the document went, until the next key.
 #ifndef ZOLMA_PLATFORM_UI_CURSESUI_H
 #define ZOLMA_PLATFORM_UI_CURSESUI_H
 
+#include <memory>
 #include <string>
 
+#include "platform/ui/termkeys.h"
+#include "platform/ui/termtext.h"
 #include "platform/ui/uihost.h"
 
 class CursesHost : public UiHost {
@@ -49,7 +52,14 @@ class CursesHost : public UiHost {
   void takeNote();
   static constexpr int kLostInputReads = 50;
   UiHost* previous_ = nullptr;
+  // The terminal: the curses screen, the locale's character set for the
+  // screen and the keyboard, the key reader over the keyboard's decoder,
+  // and the scroll bar's glyphs in that character set.
   void* screen_ = nullptr;  // the curses SCREEN
+  std::unique_ptr<TermOutput> out_;
+  std::unique_ptr<TermInput> in_;
+  std::unique_ptr<TermKeyReader> keys_;
+  TermScrollGlyphs bar_;
   unsigned stickyMods_ = 0;
   int readErrors_ = 0;
   std::string note_;  // shown on the status line until the next key

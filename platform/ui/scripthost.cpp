@@ -46,15 +46,15 @@ ScriptHost& ScriptHost::chars(const std::string& text) {
                }});
 }
 
-ScriptHost& ScriptHost::click(int id, unsigned mods) {
-  return push({Kind::Act, "click " + std::to_string(id), [id, mods](CDialog& d) {
+ScriptHost& ScriptHost::click(int id, unsigned mods, int at) {
+  return push({Kind::Act, "click " + std::to_string(id), [id, mods, at](CDialog& d) {
                  ControlState* c = d.control(id);
                  if (!c)
                    throw UiError("click: " + describe(d) + " has no control " + std::to_string(id));
                  if (!c->visible || !c->enabled)
                    throw UiError("click: control " + std::to_string(id) + " of " + describe(d) +
                                  " is hidden or disabled");
-                 d.Click(id, mods);
+                 d.Click(id, mods, at);
                }});
 }
 

@@ -32,7 +32,9 @@ class ScriptHost : public UiHost {
   ScriptHost& type(int id, const std::string& text);  // focus the edit, replace its text as typed
   ScriptHost& key(int vk, unsigned mods = 0);
   ScriptHost& chars(const std::string& text);  // typed into the focused edit
-  ScriptHost& click(int id, unsigned mods = 0);
+  // `at`: where in the control the click lands (an edit's character, a
+  // list's entry), as a drawing host finds it; -1: not known.
+  ScriptHost& click(int id, unsigned mods = 0, int at = -1);
   ScriptHost& focus(int id);
   ScriptHost& select(int id, int index);  // user selects list entry
   ScriptHost& cancelSelection(int id);

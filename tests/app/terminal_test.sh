@@ -620,6 +620,21 @@ case_uninstalled_locale_runs_in_ascii() {
   on_stderr 'zolma: Warnung: die Spracheinstellung LANG=de_XX.UTF-8 ist auf diesem System nicht eingerichtet'
 }
 
+# A click into a field's text puts the caret before the character clicked,
+# as in the edit fields of desktop programs: typing goes on from there.
+case_click_puts_the_caret_where_it_lands() {
+  local row col
+  start C.UTF-8
+  keys 'Würzburg Süd' Tab
+  wait_for "Abgang: *Würzburg Süd"
+  row=$(row_of "Abgang:")
+  col=$(col_of "Würzburg Süd")
+  click $((col + 5)) "$row"  # on the b, the sixth character
+  keys X
+  wait_for "Abgang: *WürzbXurg Süd"
+  finish
+}
+
 cases=(
   esc_pause_then_b_computes
   esc_esc_acts_at_once
@@ -634,6 +649,7 @@ cases=(
   too_small_holds_the_keys
   system_menu_closes_on_f10
   list_keys
+  click_puts_the_caret_where_it_lands
   hint_line_fits_80_columns
   stations_by_number
   empty_folder_fails_naming_dmfehl

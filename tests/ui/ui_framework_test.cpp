@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/ui/afxwin.h"
+#include "platform/ui/cp1252.h"
 #include "platform/ui/scripthost.h"
 
 namespace {
@@ -173,6 +174,25 @@ TEST_F(UiFramework, FocusIntoAFieldSelectsItsTextButAnOpeningDialogDoesNot) {
   dlg.DoModal();
 }
 
+// A click into a field puts the caret where it landed, before the
+// character clicked, or after the text when the click lies past it.
+TEST_F(UiFramework, AClickInAFieldPutsTheCaretWhereItLanded) {
+  struct Case {
+    int at;
+    const char* want;
+  } cases[] = {{5, "WürzbXurg Süd"}, {0, "XWürzburg Süd"}, {40, "Würzburg SüdX"}};
+  for (const Case& c : cases) {
+    ScriptHost host;
+    TestDlg dlg;
+    dlg.ort = Utf8ToCp1252("Würzburg Süd").c_str();
+    host.focus(kEdit).click(kEdit2, 0, c.at).chars("X").check([&](CDialog& d) {
+      EXPECT_EQ(d.control(kEdit2)->text, Utf8ToCp1252(c.want)) << "at " << c.at;
+    });
+    host.close();
+    dlg.DoModal();
+  }
+}
+
 // A dialog with an edit, a list box and a list view, each list 5 entries
 // a page (40 units high; the list view's heading takes a row of its 48).
 enum { kListTmpl = 902, kLvEdit = 20, kLb = 21, kLv = 22, kEmptyLb = 23 };
@@ -208,17 +228,17 @@ ON_LBN_SELCHANGE(kLb, OnSel)
 END_MESSAGE_MAP()
 
 void registerListTemplate() {
-  AfxRegisterTemplate(DlgTemplate{
-      kListTmpl,
-      "Listen",
-      200,
-      150,
-      "MS Sans Serif",
-      {{kLvEdit, CtlClass::Edit, "", 5, 5, 60, 14, 0},
-       {kLb, CtlClass::ListBox, "", 5, 25, 60, 40, LBS_SORT | LBS_NOTIFY},
-       {kLv, CtlClass::ListView, "", 70, 25, 100, 48, LVS_SORTASCENDING},
-       {kEmptyLb, CtlClass::ListBox, "", 5, 80, 60, 40, LBS_NOTIFY},
-       {IDCANCEL, CtlClass::Button, "Abbrechen", 120, 5, 40, 14, 0}}});
+  AfxRegisterTemplate(
+      DlgTemplate{kListTmpl,
+                  "Listen",
+                  200,
+                  150,
+                  "MS Sans Serif",
+                  {{kLvEdit, CtlClass::Edit, "", 5, 5, 60, 14, 0},
+                   {kLb, CtlClass::ListBox, "", 5, 25, 60, 40, LBS_SORT | LBS_NOTIFY},
+                   {kLv, CtlClass::ListView, "", 70, 25, 100, 48, LVS_SORTASCENDING},
+                   {kEmptyLb, CtlClass::ListBox, "", 5, 80, 60, 40, LBS_NOTIFY},
+                   {IDCANCEL, CtlClass::Button, "Abbrechen", 120, 5, 40, 14, 0}}});
 }
 
 // Both kinds of list: the keys move the selection and scroll it into view,
@@ -248,8 +268,8 @@ TEST_F(UiFramework, ListKeysLettersAndWheel) {
       {"the letter again goes round", [](ScriptHost& h, int) { h.chars("K"); }, 8, 5},
       {"a letter before the selection", [](ScriptHost& h, int) { h.chars("b"); }, 1, 1},
       {"a letter no entry begins with", [](ScriptHost& h, int) { h.chars("x"); }, 1, 1},
-      {"the wheel scrolls, the selection stays",
-       [](ScriptHost& h, int id) { h.wheel(id, 3); }, 1, 4},
+      {"the wheel scrolls, the selection stays", [](ScriptHost& h, int id) { h.wheel(id, 3); }, 1,
+       4},
       {"the wheel stops at the end", [](ScriptHost& h, int id) { h.wheel(id, 30); }, 1, 7},
       {"and at the top", [](ScriptHost& h, int id) { h.wheel(id, -30); }, 1, 0},
       {"PgDn at the end", [](ScriptHost& h, int) { h.key(VK_END).key(VK_NEXT); }, 11, 7},
