@@ -70,6 +70,7 @@ int g_jobCounter = 0;
 // Where the last finished document went, until the front end takes it.
 std::string g_note;
 bool g_noteReady = false;
+PrWaitHook g_waitHook = nullptr;
 
 // Live handles and their names.
 std::map<const void*, std::string> g_live;
@@ -707,3 +708,7 @@ bool PrTakeDocumentNote(std::string& note) {
   forgetNote();
   return ready;
 }
+
+void PrSetWaitHook(PrWaitHook hook) { g_waitHook = hook; }
+
+bool PrNoteWaiting(const std::string& note) { return !g_waitHook || g_waitHook(note); }
