@@ -296,10 +296,13 @@ class CairoBackend : public PrBackend {
     }
 
    private:
-    // The library's call after each second without an answer.
-    static int stillWaiting(http_t*, void* self) {
+    // The library's call after each second without an answer. Once given
+    // up, the exchange's further requests (a call may make several) give
+    // up at their first moment without an answer.
+    static int stillWaiting(http_t* http, void* self) {
       auto* x = static_cast<Exchange*>(self);
-      if (x->backend_.keepWaiting(x->answersFrom_, kAnswerWait)) return 1;
+      if (!x->gaveUp_ && x->backend_.keepWaiting(x->answersFrom_, kAnswerWait)) return 1;
+      if (!x->gaveUp_) httpSetTimeout(http, 0.01, stillWaiting, self);
       x->gaveUp_ = true;
       return 0;
     }
@@ -690,7 +693,8 @@ class CairoBackend : public PrBackend {
   static bool writeAll(int fd, const std::string& data, DWORD* error) {
     size_t written = 0;
     while (written < data.size()) {
-      auto chunk = static_cast<size_t>(UtFaultWriteRoom(static_cast<long long>(data.size() - written)));
+      auto chunk =
+          static_cast<size_t>(UtFaultWriteRoom(static_cast<long long>(data.size() - written)));
       if (chunk == 0) {
         *error = ERROR_DISK_FULL;
         return false;
@@ -843,8 +847,8 @@ class CairoBackend : public PrBackend {
   }
 
   std::map<std::string, Face> faces_;
-  bool serviceGone_ = false;  // a print service set up was not reached when last asked
-  bool reached_ = false;      // a print service answered in this run
+  bool serviceGone_ = false;            // a print service set up was not reached when last asked
+  bool reached_ = false;                // a print service answered in this run
   Clock::time_point quietUntil_;        // not asked before then: it did not answer
   Clock::time_point lastWait_;          // the last second waited for it
   Clock::time_point printoutWaitFrom_;  // the printout's waits began then
