@@ -693,8 +693,7 @@ class CairoBackend : public PrBackend {
   static bool writeAll(int fd, const std::string& data, DWORD* error) {
     size_t written = 0;
     while (written < data.size()) {
-      auto chunk =
-          static_cast<size_t>(UtFaultWriteRoom(static_cast<long long>(data.size() - written)));
+      auto chunk = static_cast<size_t>(UtFaultWriteRoom(static_cast<long long>(data.size() - written)));
       if (chunk == 0) {
         *error = ERROR_DISK_FULL;
         return false;

@@ -292,9 +292,9 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
 }
 
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD size) {
-  Call<DWORD> c("GetProfileStringA",
-                fmt("%s, %s, %s, %u", quoted(section).c_str(), quoted(key).c_str(),
-                    quoted(def).c_str(), static_cast<unsigned>(size)));
+  Call<DWORD> c("GetProfileStringA", fmt("%s, %s, %s, %u", quoted(section).c_str(),
+                                         quoted(key).c_str(), quoted(def).c_str(),
+                                         static_cast<unsigned>(size)));
   if (!c.open()) return c.answer();
   std::string value = def ? def : "";
   if (section && key && sameNoCase(section, "windows") && sameNoCase(key, "device")) {
@@ -338,9 +338,10 @@ void PrFree(void* block) {
 
 BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* needed,
                    DWORD* returned) {
-  Call<BOOL> c("EnumPrintersA", fmt("0x%x, %s, %u, %s, %u", static_cast<unsigned>(flags),
-                                    quoted(name).c_str(), static_cast<unsigned>(level),
-                                    buf ? "buffer" : "null", static_cast<unsigned>(cbBuf)));
+  Call<BOOL> c("EnumPrintersA",
+               fmt("0x%x, %s, %u, %s, %u", static_cast<unsigned>(flags), quoted(name).c_str(),
+                   static_cast<unsigned>(level), buf ? "buffer" : "null",
+                   static_cast<unsigned>(cbBuf)));
   if (!c.open()) return c.answer();
   if (!needed || !returned) return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   if (level != 5) return c.fail(ERROR_INVALID_LEVEL, FALSE);
@@ -423,8 +424,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* nee
   for (const std::string* s : strs) size += s->size() + 1;
   size += kProcessor.size() + 1 + kDatatype.size() + 1 + 3 * (kEmpty.size() + 1);
   *needed = static_cast<DWORD>(size);
-  if (!buf || cbBuf < size)
-    return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, fmt(" -> needs %zu", size));
+  if (!buf || cbBuf < size) return c.fail(ERROR_INSUFFICIENT_BUFFER, FALSE, fmt(" -> needs %zu", size));
   if (reinterpret_cast<std::uintptr_t>(buf) % alignof(PRINTER_INFO_2A) != 0)
     return c.fail(ERROR_INVALID_PARAMETER, FALSE);
   char* at = reinterpret_cast<char*>(buf) + devOffset + sizeof(DEVMODEA);
@@ -544,8 +544,8 @@ BOOL DeleteDC(HDC h) {
 }
 
 int StartDocA(HDC h, const DOCINFOA* doc) {
-  auto c =
-      Call<int>::on("StartDocA", h, fmt(", %s", doc ? quoted(doc->lpszDocName).c_str() : "null"));
+  auto c = Call<int>::on("StartDocA", h,
+                         fmt(", %s", doc ? quoted(doc->lpszDocName).c_str() : "null"));
   PrDc* dc = c.open(dcOf(h), -1);
   if (!dc) return c.answer();
   if (dc->memory || dc->doc || !doc || doc->lpszOutput) return c.fail(ERROR_INVALID_PARAMETER, -1);
@@ -597,8 +597,7 @@ int EndDoc(HDC h) {
   dc->inPage = false;
   DWORD err = 0;
   std::string note;
-  if (!PrCurrentBackend().submit(*doc, &err, &note))
-    return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
+  if (!PrCurrentBackend().submit(*doc, &err, &note)) return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
   g_note = note;
   g_noteReady = true;
   g_lastError = ERROR_SUCCESS;
