@@ -1054,17 +1054,22 @@ CursesHost::CursesHost() {
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
     throw UiError(kStartFailed + "das Terminal laesst sich nicht einrichten (pipe: " +
                   std::strerror(errno) + ")");
+  // The handlers come first, so that the curses library keeps its own
+  // (which would end the program at once) out of their way.
+  g_endSignal = 0;
+  g_wake[0] = wake[0];
+  g_wake[1] = wake[1];
+  catchEndSignals();
   try {
     screen_ = openTerminal();
   } catch (...) {
-    ::close(wake[0]);
-    ::close(wake[1]);
+    releaseEndSignals();
+    for (int& fd : g_wake) {
+      ::close(fd);
+      fd = -1;
+    }
     throw;
   }
-  g_wake[0] = wake[0];
-  g_wake[1] = wake[1];
-  g_endSignal = 0;
-  catchEndSignals();
   g_out = std::move(out);
   g_in = std::move(in);
   g_keys = std::move(keys);
