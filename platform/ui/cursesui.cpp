@@ -762,7 +762,9 @@ void releaseEndSignals() {
 // but EIO, and nothing more is written to it.
 bool terminalGone() {
   termios t;
-  return ::tcgetattr(STDOUT_FILENO, &t) != 0 && errno == EIO;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO})
+    if (::tcgetattr(fd, &t) != 0 && errno == EIO) return true;
+  return false;
 }
 
 // The keyboard: bytes and function keys from the curses library, turned
@@ -781,6 +783,12 @@ int cursesUnit(int waitMs) {
     int ready = ::poll(fds, 2, waitMs);
     if (ready == 0) break;  // nothing within waitMs
     c = getch();
+    if (c == ERR && ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) && terminalGone()) {
+      // The terminal was closed: the program ends as by the hang-up's
+      // signal, whether or not that reaches it.
+      g_endSignal = SIGHUP;
+      break;
+    }
     // The input failed or ended, or a wait with an end was cut short.
     if ((ready > 0 && fds[0].revents) || waitMs > 0) break;
   }

@@ -55,19 +55,38 @@ flag() { tmux -L "$sock" display -p -t "$session" "#{$1}"; }
 # CUPS_SERVER names the socket given (one that does not exist unless a
 # case starts its stub there). The program's id goes to $work/pid; the
 # shell then writes "ENDE=status STTY=modes" onto the screen and the
-# status into $work/ende. The shell outlives a hang-up of its terminal
-# (a trap with a command, which the program does not inherit) and then
-# ends; otherwise it stays, as a sleep, until the case's tmux server goes.
-launch() {  # folder, terminal type, redirections, cups socket
+# status into $work/ende. The shell outlives a hang-up of its terminal (a
+# trap with a command, which the program does not inherit) and then ends;
+# otherwise it stays, as a sleep, until the case's tmux server goes. With
+# "weiter" as the last argument the shell hands a hang-up on to the
+# program, as an interactive shell does to its jobs.
+launch() {  # folder, terminal type, redirections, cups socket, [weiter]
   sock="zolma-sig-$$-$RANDOM"
   : >"$work/stderr"
   rm -f "$work/pid" "$work/ende"
-  cat >"$work/run.sh" <<RUN
-trap ':' HUP
+  local run="env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 TERM=$2 CUPS_SERVER='$4' \
+  sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\"' '$zolma' $3 2>'$work/stderr'"
+  if [ "${5:-}" = weiter ]; then
+    cat >"$work/run.sh" <<RUN
+trap 'kill -HUP \$kind 2>/dev/null' HUP
+ulimit -c 0
 cd '$1' || exit 1
-env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 TERM=$2 CUPS_SERVER='$4' \\
-  sh -c 'echo \$\$ >"$work/pid"; exec "\$0"' '$zolma' $3 2>'$work/stderr'
+$run </dev/tty &
+kind=\$!
+wait \$kind
 ende=\$?
+while kill -0 \$kind 2>/dev/null; do wait \$kind; ende=\$?; done
+RUN
+  else
+    cat >"$work/run.sh" <<RUN
+trap ':' HUP
+ulimit -c 0
+cd '$1' || exit 1
+$run
+ende=\$?
+RUN
+  fi
+  cat >>"$work/run.sh" <<RUN
 echo "\$ende" >'$work/ende'
 echo "ENDE=\$ende STTY=\$(stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo -e -isig -e isig -e -icrnl -e icrnl | tr '\n' ' ')" || exit 0
 exec sleep 600
@@ -78,7 +97,7 @@ RUN
 # found it: its modes, the normal screen, the cursor shown, no mouse
 # reporting.
 ended_restored() {  # status
-  wait_for "ENDE=$1 STTY=icanon echo isig icrnl $"
+  wait_for "ENDE=$1 STTY=icrnl isig icanon echo$"
   [ "$(flag alternate_on)" = 0 ] || { echo "still on the alternate screen"; return 1; }
   [ "$(flag cursor_flag)" = 1 ] || { echo "the cursor stays hidden"; return 1; }
   [ "$(flag mouse_any_flag)$(flag mouse_button_flag)$(flag mouse_standard_flag)" = 000 ] ||
@@ -117,6 +136,7 @@ whole_pdfs() {  # folder, count
 # A print service that takes connections and never answers, on a Unix
 # socket.
 stub_service() {  # socket
+  rm -f "$1"
   python3 -c '
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -181,25 +201,30 @@ case_print_service_that_never_answers() {
   wait_for "61 km"
   keys M-d
   wait_for "Drucksystem antwortet nicht"
-  wait_for "Drucksystem nicht erreichbar - gedruckt: druck/KRV_Entfernungsberechnung-.*\.pdf"
+  wait_for "Drucksystem nicht erreichbar - gedruckt: .*-[0-9]\{8\}-[0-9]\{6\}\.pdf"
   whole_pdfs "$d" 1
   keys Escape Escape
   ended_restored 0
 }
 
-# The terminal is closed (its tmux server killed): the program gets SIGHUP,
-# ends by it without spinning, and writes nothing more to the terminal.
+# The terminal is closed (its tmux server killed): the program ends as by
+# SIGHUP, without spinning and with nothing on standard error, both where
+# the shell hands the hang-up on to it and where only its input ends.
 case_closed_terminal_ends_it() {
-  launch "$data" xterm-256color "" "$work/kein-cups.sock"
-  wait_for "Daten vom"
-  wait_true test -s "$work/pid"
-  local pid
-  pid=$(cat "$work/pid")
-  tmux -L "$sock" kill-server
-  wait_true test -s "$work/ende"
-  [ "$(cat "$work/ende")" = 129 ] || { echo "ended with $(cat "$work/ende"), not 129"; return 1; }
-  ! kill -0 "$pid" 2>/dev/null || { echo "still running"; return 1; }
-  [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; return 1; }
+  local how pid
+  for how in weiter ""; do
+    echo "-- ${how:-the input ends}"
+    launch "$data" xterm-256color "" "$work/kein-cups.sock" "$how"
+    wait_for "Daten vom"
+    wait_true test -s "$work/pid"
+    pid=$(cat "$work/pid")
+    tmux -L "$sock" kill-server
+    wait_true test -s "$work/ende"
+    [ "$(cat "$work/ende")" = 129 ] || { echo "ended with $(cat "$work/ende"), not 129"; return 1; }
+    ! kill -0 "$pid" 2>/dev/null || { echo "still running"; return 1; }
+    [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; return 1; }
+    end_case
+  done
 }
 
 # A terminal type without cursor addressing is refused as an unknown type
