@@ -11,8 +11,10 @@
 // key is Alt+key (termkeys.h). Mouse clicks are used where the terminal
 // reports them. A terminal too small for the dialog shows a message
 // instead of a garbled screen. Ctrl+C ends the program at every prompt
-// (UiInterrupt, uihost.h), and so do the signals that end a program. Lists longer than their rows show a scroll bar. After an event that printed, the status
-// line says where the document went, until the next key.
+// (UiInterrupt, uihost.h), and so do the signals that end a program.
+// Lists longer than their rows show a scroll bar. After an event that
+// printed, the status line says where the document went, until the next
+// key; while the print service keeps the program waiting, it says so.
 #ifndef ZOLMA_PLATFORM_UI_CURSESUI_H
 #define ZOLMA_PLATFORM_UI_CURSESUI_H
 
