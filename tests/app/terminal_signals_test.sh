@@ -181,7 +181,7 @@ case_signal_while_the_print_service_keeps_it_waiting() {
   launch "$d" xterm-256color "" "$work/stumm.sock"
   wait_for "Daten vom"
   keys 'Nürnberg Hbf' Enter 'Bamberg' Enter M-b
-  wait_for "61 km"
+  wait_for "Nach: *Bamberg  *[0-9][0-9]* km"  # the distance, whatever the day
   keys M-d
   wait_for "Drucksystem antwortet nicht - noch [0-9]* s, dann Druck in Datei"
   kill -TERM "$(cat "$work/pid")"
@@ -198,7 +198,7 @@ case_print_service_that_never_answers() {
   launch "$d" xterm-256color "" "$work/stumm.sock"
   wait_for "Daten vom"
   keys 'Nürnberg Hbf' Enter 'Bamberg' Enter M-b
-  wait_for "61 km"
+  wait_for "Nach: *Bamberg  *[0-9][0-9]* km"  # the distance, whatever the day
   keys M-d
   wait_for "Drucksystem antwortet nicht"
   wait_for "Drucksystem nicht erreichbar - gedruckt: .*-[0-9]\{8\}-[0-9]\{6\}\.pdf"
