@@ -7,7 +7,10 @@
 // headed by the program's name; the exit code is the application's.
 // Whatever fails beyond the application's own handling ends the program
 // with its reason and exit code 1: "nicht genug Speicher" for an
-// allocation that failed.
+// allocation that failed. A signal that ends a program (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT) ends it once the terminal is given back, by that
+// signal.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -46,7 +49,10 @@ int main(int argc, char** argv) {
     AfxSetAppName(kopf);
     CursesHost host;
     host.setNoteSource(PrTakeDocumentNote);  // the status line names a printout's place
+    // and says when the print service keeps it waiting
+    PrSetWaitHook([&host](const std::string& note) { return host.WaitNote(note); });
     code = AfxWinMain();
+    PrSetWaitHook(nullptr);
   } catch (const std::bad_alloc&) {
     // The terminal is restored (the host is gone) before the reason is shown.
     std::fprintf(stderr, "%s: %s\n", kopf, kZolmaKeinSpeicher);
@@ -55,10 +61,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", kopf, e.what());
     return 1;
   }
+  // A signal from outside ended the dialogs as Ctrl+C does; with the
+  // terminal given back, the program ends by that signal, so that its
+  // caller sees how it ended (the shell's 128 + the signal's number).
+  if (int sig = CursesHost::EndingSignal()) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+  }
   // A failure whose report found no memory names its reason here; Ctrl+C
   // (exit status 130) is an end the user chose and has no report.
   if (code != 0 && code != kUiInterruptExitCode && theApp.Bericht().empty())
     std::fprintf(stderr, "%s: %s\n", kopf, kZolmaKeinSpeicher);
-  for (const std::string& line : theApp.Bericht()) std::fprintf(stderr, "%s: %s\n", kopf, line.c_str());
+  for (const std::string& line : theApp.Bericht())
+    std::fprintf(stderr, "%s: %s\n", kopf, line.c_str());
   return code;
 }

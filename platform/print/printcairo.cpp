@@ -28,6 +28,19 @@
 // its folder, and renames it when the document is complete, so that a
 // folder it cannot write to fails before anything is drawn and no partial
 // file is ever left behind.
+//
+// Every exchange with the print service runs over a connection of its own
+// with bounded waits (Exchange): the connection is tried a second at a
+// time for at most kConnectWait, each answer is awaited a second at a time
+// for at most kAnswerWait, and all the exchanges of one printout together
+// wait at most kPrintoutWait. While an answer is late the status line says
+// so (the layer's wait hook). A service that did not answer in time is
+// taken as unreachable and not asked again for kQuietTime, so that the
+// printout's further questions cost no wait; a document begun on or
+// handed to its queue then goes to the file printer. The library's calls
+// that open the library's own connection, without these limits, are not
+// used: queues are looked up in the list of destinations, and a document
+// goes to its queue as one IPP Print-Job over the exchange's connection.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -39,6 +52,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +74,16 @@ std::string g_lastFile;
 #endif
 
 constexpr double kProbeSize = 1000.0;  // the size at which faces are measured
+
+// The waits for the print service (see the module comment).
+using Clock = std::chrono::steady_clock;
+constexpr auto kConnectWait = std::chrono::seconds(3);
+constexpr auto kAnswerWait = std::chrono::seconds(5);
+constexpr auto kPrintoutWait = std::chrono::seconds(12);
+constexpr auto kQuietTime = std::chrono::seconds(60);
+// Waits further apart than this belong to different printouts.
+constexpr auto kPrintoutGap = std::chrono::seconds(60);
+constexpr int kConnectStepMs = 1000;
 
 struct Face {
   cairo_font_face_t* face = nullptr;
@@ -227,15 +251,133 @@ class CairoBackend : public PrBackend {
   }
 
  private:
+  // One exchange with the print service, over a connection of its own to
+  // the server that CUPS names, with the bounded waits of the module
+  // comment. Without a connection (refused, no such server, not answering
+  // in time, or not asked again yet) http() is null.
+  class Exchange {
+   public:
+    explicit Exchange(CairoBackend& backend) : backend_(backend) {
+      if (Clock::now() < backend_.quietUntil_) {
+        gaveUp_ = true;
+        return;
+      }
+      const Clock::time_point start = Clock::now();
+      for (;;) {
+        const Clock::time_point attempt = Clock::now();
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             kConnectStepMs, nullptr);
+        if (http_) break;
+        // Refused, or no such server: an answer, and it came at once.
+        if (Clock::now() - attempt < std::chrono::milliseconds(kConnectStepMs / 2)) return;
+        if (!backend_.keepWaiting(start, kConnectWait)) {
+          gaveUp_ = true;
+          return;
+        }
+      }
+      answersFrom_ = Clock::now();
+      httpSetTimeout(http_, 1.0, stillWaiting, this);
+    }
+    ~Exchange() {
+      if (http_) httpClose(http_);
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    http_t* http() const { return http_; }
+    // The wait ran out (or was stopped) before the service answered.
+    bool gaveUp() const { return gaveUp_; }
+    // After a request that failed: the service was not reached or did not
+    // answer, rather than answering no.
+    bool unreachable() const {
+      if (!http_ || gaveUp_) return true;
+      ipp_status_t status = cupsLastError();
+      return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
+    }
+
+   private:
+    // The library's call after each second without an answer. Once given
+    // up, the exchange's further requests (a call may make several) give
+    // up at their first moment without an answer.
+    static int stillWaiting(http_t* http, void* self) {
+      auto* x = static_cast<Exchange*>(self);
+      if (!x->gaveUp_ && x->backend_.keepWaiting(x->answersFrom_, kAnswerWait)) return 1;
+      if (!x->gaveUp_) httpSetTimeout(http, 0.01, stillWaiting, self);
+      x->gaveUp_ = true;
+      return 0;
+    }
+
+    CairoBackend& backend_;
+    http_t* http_ = nullptr;
+    Clock::time_point answersFrom_;
+    bool gaveUp_ = false;
+  };
+
+  // A second or more has passed waiting for the service since `since`:
+  // true to wait on, with the status line told; false when the wait,
+  // `limit` or the printout's, has run out or the wait hook stops it. The
+  // service is then not asked again for kQuietTime.
+  bool keepWaiting(Clock::time_point since, Clock::duration limit) {
+    const Clock::time_point now = Clock::now();
+    if (now - lastWait_ > kPrintoutGap) printoutWaitFrom_ = since;
+    lastWait_ = now;
+    const Clock::time_point end = std::min(since + limit, printoutWaitFrom_ + kPrintoutWait);
+    const auto left = std::chrono::ceil<std::chrono::seconds>(end - now).count();
+    if (left > 0 && PrNoteWaiting("Drucksystem antwortet nicht - noch " + std::to_string(left) +
+                                  " s, dann Druck in Datei"))
+      return true;
+    quietUntil_ = now + kQuietTime;
+    return false;
+  }
+
   // The print service's destinations; remembers whether a print service
   // that is set up, or that answered before, could not be reached. The
   // caller frees them.
   int askDests(cups_dest_t** dests) {
-    int n = cupsGetDests2(CUPS_HTTP_DEFAULT, dests);
-    bool unreachable = n == 0 && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    *dests = nullptr;
+    Exchange x(*this);
+    int n = x.http() ? cupsGetDests2(x.http(), dests) : 0;
+    bool unreachable = n == 0 && x.unreachable();
     if (!unreachable) reached_ = true;
-    serviceGone_ = unreachable && (reached_ || serviceNamed());
+    // A service that took the connection and did not answer is there,
+    // set up or not.
+    serviceGone_ = unreachable && (reached_ || x.gaveUp() || serviceNamed());
     return n;
+  }
+
+  // The service's destinations, freed with the list.
+  struct DestList {
+    cups_dest_t* dests = nullptr;
+    int n = 0;
+    DestList() = default;
+    DestList(const DestList&) = delete;
+    DestList& operator=(const DestList&) = delete;
+    ~DestList() { cupsFreeDests(n, dests); }
+  };
+
+  // The destination of a queue name ("name" or "name/instance") in the
+  // service's list, which `list` keeps; null when the service does not
+  // know it or cannot be reached (serviceGone_ then says so).
+  cups_dest_t* findQueue(const std::string& printer, DestList& list) {
+    std::string name = printer, instance;
+    size_t slash = name.find('/');
+    if (slash != std::string::npos) {
+      instance = name.substr(slash + 1);
+      name.resize(slash);
+    }
+    list.n = askDests(&list.dests);
+    return cupsGetDest(name.c_str(), instance.empty() ? nullptr : instance.c_str(), list.n,
+                       list.dests);
+  }
+
+  // The print service cannot be reached for a document meant for its
+  // queue: the file printer takes the document, and its note says so.
+  bool standIn(PrDocument& doc, DWORD* error) {
+    serviceGone_ = true;
+    doc.port = "DATEI:";
+    doc.printer = kPrFilePrinterName;
+    doc.serviceGone = true;
+    return createSpoolFile(doc, error);
   }
 
   static std::string destName(const cups_dest_t& d) {
@@ -410,23 +552,12 @@ class CairoBackend : public PrBackend {
     return ok;
   }
 
-  // The destination of a queue name ("name" or "name/instance"); the
-  // caller frees it. Null when the server does not know it or cannot be
-  // reached.
-  static cups_dest_t* namedDest(const std::string& printer) {
-    std::string name = printer, instance;
-    size_t slash = name.find('/');
-    if (slash != std::string::npos) {
-      instance = name.substr(slash + 1);
-      name.resize(slash);
-    }
-    return cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(),
-                            instance.empty() ? nullptr : instance.c_str());
-  }
-
-  // At the start of a document: the queue exists and accepts jobs.
-  static bool queueAccepts(const PrDocument& doc, DWORD* error) {
-    cups_dest_t* dest = namedDest(doc.printer);
+  // At the start of a document: the queue exists and accepts jobs. A
+  // service that cannot be reached hands the document to the file printer.
+  bool queueAccepts(PrDocument& doc, DWORD* error) {
+    DestList list;
+    cups_dest_t* dest = findQueue(doc.printer, list);
+    if (!dest && list.n == 0 && serviceGone_) return standIn(doc, error);
     if (!dest) {
       *error = ERROR_INVALID_PRINTER_NAME;
       return false;
@@ -434,19 +565,17 @@ class CairoBackend : public PrBackend {
     const char* accepting =
         cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     bool ok = !accepting || std::strcmp(accepting, "false") != 0;
-    cupsFreeDests(1, dest);
     if (!ok) *error = ERROR_INVALID_PRINTER_STATE;
     return ok;
   }
 
   // A queue that is stopped (disabled) takes jobs and holds them.
-  static bool queueStopped(const std::string& printer) {
-    cups_dest_t* dest = namedDest(printer);
+  bool queueStopped(const std::string& printer) {
+    DestList list;
+    cups_dest_t* dest = findQueue(printer, list);
     if (!dest) return false;
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
-    cupsFreeDests(1, dest);
-    return stopped;
+    return state && std::atoi(state) == IPP_PSTATE_STOPPED;
   }
 
   static DWORD queueError() {
@@ -460,8 +589,9 @@ class CairoBackend : public PrBackend {
     }
   }
 
-  static bool toQueue(const PrDocument& doc, const std::string& pdf, DWORD* error,
-                      std::string* note) {
+  // Hands the PDF to the queue. A service that cannot be reached (or
+  // stops answering) hands it to the file printer instead.
+  bool toQueue(PrDocument& doc, const std::string& pdf, DWORD* error, std::string* note) {
     char path[1024];
     int fd = cupsTempFd(path, sizeof path);
     if (fd < 0) {
@@ -477,6 +607,35 @@ class CairoBackend : public PrBackend {
       ::unlink(path);
       return false;
     }
+    int job = 0;
+    bool unreachable = false;
+    {
+      Exchange x(*this);
+      if (x.http()) job = printJob(x.http(), doc, path);
+      unreachable = job <= 0 && x.unreachable();
+    }
+    ::unlink(path);
+    if (unreachable) return standIn(doc, error) && toFolder(doc, pdf, error, note);
+    if (job <= 0) {
+      *error = queueError();
+      return false;
+    }
+    *note = "An Drucker " + doc.printer +
+            " \xFC"
+            "bergeben";
+    if (queueStopped(doc.printer)) *note += " (Drucker angehalten)";
+    return true;
+  }
+
+  // Sends the file at `path` to the document's queue as one IPP Print-Job
+  // with its copies, sides and paper: the job's id, or 0 (cupsLastError
+  // says why).
+  static int printJob(http_t* http, const PrDocument& doc, const char* path) {
+    std::string name = doc.printer;
+    if (size_t slash = name.find('/'); slash != std::string::npos) name.resize(slash);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", name.c_str());
     cups_option_t* options = nullptr;
     int n = 0;
     n = cupsAddOption("copies",
@@ -489,20 +648,25 @@ class CairoBackend : public PrBackend {
     n = cupsAddOption("media", doc.settings.dmFormName[0] ? doc.settings.dmFormName : "A4", n,
                       &options);
     std::string title = Cp1252ToUtf8(doc.name);
-    std::string name = doc.printer, instance;
-    if (size_t slash = name.find('/'); slash != std::string::npos) name.resize(slash);
-    int job = cupsPrintFile(name.c_str(), path, title.c_str(), n, options);
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 "application/pdf");
+    cupsEncodeOptions2(request, n, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, n, options, IPP_TAG_JOB);
     cupsFreeOptions(n, options);
-    ::unlink(path);
-    if (job <= 0) {
-      *error = queueError();
-      return false;
+    std::string resource = "/printers/" + name;
+    ipp_t* response = cupsDoFileRequest(http, request, resource.c_str(), path);
+    int job = 0;
+    if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+      ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+      if (id) job = ippGetInteger(id, 0);
     }
-    *note = "An Drucker " + doc.printer +
-            " \xFC"
-            "bergeben";
-    if (queueStopped(doc.printer)) *note += " (Drucker angehalten)";
-    return true;
+    ippDelete(response);
+    return job;
   }
 
   // The layer's error code for a failed file operation.
@@ -682,8 +846,11 @@ class CairoBackend : public PrBackend {
   }
 
   std::map<std::string, Face> faces_;
-  bool serviceGone_ = false;  // a print service set up was not reached when last asked
-  bool reached_ = false;      // a print service answered in this run
+  bool serviceGone_ = false;            // a print service set up was not reached when last asked
+  bool reached_ = false;                // a print service answered in this run
+  Clock::time_point quietUntil_;        // not asked before then: it did not answer
+  Clock::time_point lastWait_;          // the last second waited for it
+  Clock::time_point printoutWaitFrom_;  // the printout's waits began then
 };
 
 }  // namespace

@@ -137,6 +137,10 @@ std::unique_ptr<PrBackend> PrMakeRealBackend();
 void PrInstallBackend(std::unique_ptr<PrBackend> backend);
 #endif
 
+// The print service keeps the layer waiting: hands `note` to the wait
+// hook (winprint.h); false when the hook says to stop waiting.
+bool PrNoteWaiting(const std::string& note);
+
 // The settings prompt: shows the settings for `printer`, owned by `owner`;
 // IDOK with `dm` changed, or IDCANCEL with `dm` as it was.
 int PrRunSettingsPrompt(HWND owner, const std::string& printer, DEVMODEA& dm);

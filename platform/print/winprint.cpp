@@ -71,6 +71,7 @@ int g_jobCounter = 0;
 // Where the last finished document went, until the front end takes it.
 std::string g_note;
 bool g_noteReady = false;
+PrWaitHook g_waitHook;
 
 // Live handles and their names.
 std::map<const void*, std::string> g_live;
@@ -740,3 +741,7 @@ bool PrTakeDocumentNote(std::string& note) {
   forgetNote();
   return ready;
 }
+
+void PrSetWaitHook(PrWaitHook hook) { g_waitHook = std::move(hook); }
+
+bool PrNoteWaiting(const std::string& note) { return !g_waitHook || g_waitHook(note); }

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ui/afxwin.h"
@@ -403,5 +404,13 @@ std::string PrLastFileWritten();
 // <queue> übergeben" for a CUPS queue, followed by " (Drucker angehalten)"
 // when the queue holds its jobs. The front end shows it on its status line.
 bool PrTakeDocumentNote(std::string& note);
+// While the print service keeps the program waiting for an answer (a
+// second or more), the layer calls the wait hook about once a second with
+// a note for the status line (Windows-1252), "Drucksystem antwortet nicht
+// - noch N s, dann Druck in Datei". The hook returns false to stop
+// waiting at once (the program is being ended); the page then goes to the
+// file printer as when the wait runs out. Null (the default): no hook.
+using PrWaitHook = std::function<bool(const std::string& note)>;
+void PrSetWaitHook(PrWaitHook hook);
 
 #endif  // ZOLMA_PLATFORM_PRINT_WINPRINT_H

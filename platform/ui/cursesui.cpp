@@ -2,11 +2,16 @@
 #include "platform/ui/cursesui.h"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <termcap.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -805,12 +810,72 @@ ControlState* hit(CDialog& d, int row, int col, int& listIndex) {
   return nullptr;
 }
 
+// The signals that end the program from outside: the process's own state,
+// file-scope since their handler must reach it. The handler only
+// notes the first (g_endSignal) and wakes the wait for input through a
+// pipe (g_wake); where a key is awaited, the note ends the dialogs as
+// Ctrl+C does, and the program then ends by that signal (EndingSignal).
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+volatile std::sig_atomic_t g_endSignal = 0;
+int g_wake[2] = {-1, -1};
+struct sigaction g_savedActions[std::size(kEndSignals)];
+
+void onEndSignal(int sig) {
+  if (!g_endSignal) g_endSignal = sig;
+  int saved = errno;
+  if (g_wake[1] >= 0) (void)!::write(g_wake[1], "", 1);
+  errno = saved;
+}
+
+// The handlers, without SA_RESTART, so that a wait is cut short. A
+// signal the program was started to ignore (nohup) stays ignored.
+void catchEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onEndSignal;
+  sigemptyset(&sa.sa_mask);
+  for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], nullptr, &g_savedActions[i]);
+    if (g_savedActions[i].sa_handler != SIG_IGN) sigaction(kEndSignals[i], &sa, nullptr);
+  }
+}
+
+void releaseEndSignals() {
+  for (size_t i = 0; i < std::size(kEndSignals); ++i)
+    sigaction(kEndSignals[i], &g_savedActions[i], nullptr);
+}
+
+// True when the terminal has been hung up (closed): it answers nothing
+// but EIO, and nothing more is written to it.
+bool terminalGone() {
+  termios t;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO})
+    if (::tcgetattr(fd, &t) != 0 && errno == EIO) return true;
+  return false;
+}
+
 // One byte or function key from the curses library, waiting at most
 // waitMs (-1: no limit); the key reader (termkeys.h) turns them into keys
-// by the locale's decoder and the Escape rules.
+// by the locale's decoder and the Escape rules. What the curses library
+// holds comes first; then the wait for input is made in poll, beside the
+// wake-up pipe, so that a signal that ends the program ends the wait at
+// once (and a resize gives KEY_RESIZE).
 int cursesUnit(int waitMs) {
-  timeout(waitMs);
+  timeout(0);
   int c = getch();
+  while (c == ERR && !g_endSignal && waitMs != 0) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    int ready = ::poll(fds, 2, waitMs);
+    if (ready == 0) break;  // nothing within waitMs
+    c = getch();
+    if (c == ERR && ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) && terminalGone()) {
+      // The terminal was closed: the program ends as by the hang-up's
+      // signal, whether or not that reaches it.
+      g_endSignal = SIGHUP;
+      break;
+    }
+    // The input failed or ended, or a wait with an end was cut short.
+    if ((ready > 0 && fds[0].revents) || waitMs > 0) break;
+  }
   timeout(-1);
   return c == ERR ? -1 : c;
 }
@@ -819,11 +884,12 @@ using Key = TermKey;
 
 // The next key. Ctrl+C ends the program wherever a key is awaited (a
 // dialog, a message box, the system menu, the too-small message): it is
-// thrown as UiInterrupt, never handed on.
+// thrown as UiInterrupt, never handed on; so does a signal that ends the
+// program, whatever key came with it.
 Key readKey(TermKeyReader& keys) {
   Key k = keys.Next();
   if (k.none()) k.isKey = true;
-  if (k.is(TermKeyReader::kCtrlC)) throw UiInterrupt{};
+  if (k.is(TermKeyReader::kCtrlC) || g_endSignal) throw UiInterrupt{};
   return k;
 }
 
@@ -1033,10 +1099,30 @@ void setLocale() {
 // is reported in the program's words, naming the terminal type (initscr
 // would write the library's own line and end the program itself).
 SCREEN* openTerminal() {
+  // Keys come from a terminal, and the screen goes to one, never into a
+  // file or a pipe.
+  if (!::isatty(STDIN_FILENO))
+    throw UiError(kStartFailed +
+                  "kein Terminal an der Standardeingabe (das Programm liest seine Tasten von "
+                  "einem Terminal)");
+  if (!::isatty(STDOUT_FILENO))
+    throw UiError(kStartFailed +
+                  "kein Terminal an der Standardausgabe (das Programm zeichnet seinen "
+                  "Bildschirm auf ein Terminal, nicht in eine Datei oder Pipe)");
   const char* term = std::getenv("TERM");
   if (!term || !*term)
     throw UiError(kStartFailed +
                   "kein Terminaltyp angegeben (die Umgebungsvariable TERM ist leer)");
+  // A type that cannot place the cursor (dumb, a printing terminal)
+  // cannot show the dialogs: refused as an unknown type is, before the
+  // terminal is touched.
+  if (tgetent(nullptr, term) == 1) {
+    char cm[] = "cm";  // "cup" of terminfo
+    if (!tgetstr(cm, nullptr))
+      throw UiError(kStartFailed + "der Terminaltyp \"" + term +
+                    "\" (TERM) kann keinen Bildschirm steuern: ihm fehlt die "
+                    "Cursor-Adressierung (\"cup\" in der terminfo-Beschreibung)");
+  }
   if (SCREEN* sp = newterm(nullptr, stdout, stdin)) return sp;
   // Why: the terminal description looked up once more (1 found, 0 no
   // such type, -1 no database).
@@ -1064,7 +1150,26 @@ CursesHost::CursesHost() {
   auto in = std::make_unique<TermInput>(codeset);
   TermScrollGlyphs bar = TermScrollBarGlyphs(codeset);
   auto keys = std::make_unique<TermKeyReader>(cursesUnit, *in);
-  screen_ = openTerminal();
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw UiError(kStartFailed +
+                  "das Terminal laesst sich nicht einrichten (pipe: " + std::strerror(errno) + ")");
+  // The handlers come first, so that the curses library keeps its own
+  // (which would end the program at once) out of their way.
+  g_endSignal = 0;
+  g_wake[0] = wake[0];
+  g_wake[1] = wake[1];
+  catchEndSignals();
+  try {
+    screen_ = openTerminal();
+  } catch (...) {
+    releaseEndSignals();
+    for (int& fd : g_wake) {
+      ::close(fd);
+      fd = -1;
+    }
+    throw;
+  }
   out_ = std::move(out);
   in_ = std::move(in);
   keys_ = std::move(keys);
@@ -1088,8 +1193,22 @@ CursesHost::CursesHost() {
 }
 
 CursesHost::~CursesHost() {
+  // A terminal that was closed gets nothing more: the screen's last
+  // words go nowhere.
+  if (g_endSignal && terminalGone()) {
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      ::dup2(null, STDOUT_FILENO);
+      ::close(null);
+    }
+  }
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
+  releaseEndSignals();
+  for (int& fd : g_wake) {
+    ::close(fd);
+    fd = -1;
+  }
   keys_.reset();
   in_.reset();
   out_.reset();
@@ -1171,3 +1290,13 @@ int CursesHost::MessageBox(CWnd*, const std::string& text, const std::string& ca
   }
   return IDOK;
 }
+
+bool CursesHost::WaitNote(const std::string& note) {
+  if (g_endSignal) return false;
+  Painter paint(*out_, bar_);
+  paint.drawStatus(" " + TermFitNote(*out_, note, COLS - 1));
+  refresh();
+  return true;
+}
+
+int CursesHost::EndingSignal() { return g_endSignal; }

@@ -11,8 +11,10 @@
 // key is Alt+key (termkeys.h). Mouse clicks are used where the terminal
 // reports them. A terminal too small for the dialog shows a message
 // instead of a garbled screen. Ctrl+C ends the program at every prompt
-// (UiInterrupt, uihost.h). Lists longer than their rows show a scroll bar. After an event that
-// printed, the status line says where the document went, until the next key.
+// (UiInterrupt, uihost.h), and so do the signals that end a program.
+// Lists longer than their rows show a scroll bar. After an event that
+// printed, the status line says where the document went, until the next
+// key; while the print service keeps the program waiting, it says so.
 #ifndef ZOLMA_PLATFORM_UI_CURSESUI_H
 #define ZOLMA_PLATFORM_UI_CURSESUI_H
 
@@ -26,9 +28,11 @@
 class CursesHost : public UiHost {
  public:
   // Takes over the terminal in the locale's character set. A locale, a
-  // character-set conversion or a terminal type that cannot be set up is
-  // a UiError whose text, in German, names it (std::bad_alloc when memory
-  // ran out); the terminal is then left as it was.
+  // character-set conversion or a terminal type that cannot be set up (one
+  // without cursor addressing included), or a standard input or output
+  // that is no terminal, is a UiError whose text, in German, names it
+  // (std::bad_alloc when memory ran out); the terminal is then left as it
+  // was.
   CursesHost();
   ~CursesHost() override;
   CursesHost(const CursesHost&) = delete;
@@ -43,6 +47,16 @@ class CursesHost : public UiHost {
   // sets the printing layer's note on a finished document here.
   using NoteSource = bool (*)(std::string& note);
   void setNoteSource(NoteSource source) { noteSource_ = source; }
+
+  // Shows a note on the status line at once, while the program waits for
+  // something outside it (the print service); false when the program is
+  // being ended and the wait should stop.
+  bool WaitNote(const std::string& note);
+  // SIGINT, SIGTERM, SIGHUP and SIGQUIT end the dialogs as Ctrl+C does
+  // (UiInterrupt) and leave the terminal restored; a terminal that was
+  // closed is not written to. The signal that did so, 0 for none: the
+  // program then ends by it, with its default action.
+  static int EndingSignal();
 
  private:
   // Counts failed reads in a row; after kLostInputReads the input is

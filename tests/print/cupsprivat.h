@@ -140,6 +140,7 @@ class PrivateCups {
   // Stops the server by its process id and removes what it made.
   void stop() {
     if (pid_ > 0) {
+      ::kill(pid_, SIGCONT);  // a paused server ends too
       ::kill(pid_, SIGTERM);
       int status = 0;
       bool ended = false;
@@ -164,6 +165,12 @@ class PrivateCups {
       std::filesystem::remove_all(dir_, ec);
     }
     dir_.clear();
+  }
+
+  // Stops the server's process (it takes connections and answers none)
+  // or lets it go on.
+  void pause(bool paused) {
+    if (pid_ > 0) ::kill(pid_, paused ? SIGSTOP : SIGCONT);
   }
 
   bool running() const { return pid_ > 0; }

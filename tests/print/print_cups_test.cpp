@@ -277,6 +277,37 @@ TEST_F(PrintCups, ServerGoneBetweenTwoPrintsFallsBackToTheFilePrinter) {
   EXPECT_NE(pdfText(d[0]).find("61 km"), std::string::npos);
 }
 
+TEST_F(PrintCups, ServerThatStopsAnsweringWithinAPrintoutHandsItToTheFilePrinter) {
+  // The queue was chosen; then the server stops answering (its process is
+  // stopped): at the start of the document, or when the document is
+  // handed on. Each time the wait runs out and the file printer takes the
+  // whole document, with the note that the print service is gone.
+  for (bool beimStart : {true, false}) {
+    SCOPED_TRACE(beimStart ? "StartDoc" : "EndDoc");
+    PrTestUninstall();  // a new run: nothing known of the server
+    HDC dc = CreateDCA("WINSPOOL", PrivateCups::kQueue, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA di{sizeof(DOCINFOA), "Probe", nullptr, nullptr, 0};
+    if (beimStart) cups_.pause(true);
+    EXPECT_GT(StartDocA(dc, &di), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    RECT r{100, 100, 3000, 400};
+    EXPECT_GT(DrawTextA(dc, "Probeseite", -1, &r, 0), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    if (!beimStart) cups_.pause(true);
+    EXPECT_GT(EndDoc(dc), 0);
+    cups_.pause(false);
+    EXPECT_TRUE(DeleteDC(dc));
+    std::string note;
+    ASSERT_TRUE(PrTakeDocumentNote(note));
+    std::vector<std::string> d = dateien();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(note, "Drucksystem nicht erreichbar - gedruckt: " + d[0]);
+    EXPECT_NE(pdfText(d[0]).find("Probeseite"), std::string::npos);
+    fs::remove(d[0]);
+  }
+}
+
 TEST_F(PrintCups, FallbackNoteOnlyWhereAPrintServiceIsSetUp) {
   // With no print service set up the file printer is simply the printer;
   // one that is named but not reached is gone, and the note says so from

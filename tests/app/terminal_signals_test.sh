@@ -1,0 +1,286 @@
+#!/usr/bin/env bash
+# Runs the program in a real terminal (tmux), one tmux server a case, and
+# ends it from outside or starts it where it cannot run: the signals that
+# end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT), also while a printout
+# waits for a print service that does not answer and with the terminal
+# closed; a terminal type without cursor addressing; no terminal at
+# standard input or output. The shell in the terminal writes the exit
+# status and the terminal's modes afterwards onto the screen as
+# "ENDE=N STTY=..." (and into a file, for the case whose terminal is
+# gone).
+#
+# Every check waits for what it looks for, with a limit of half a minute;
+# nothing depends on how fast the machine is. Each case ends what it
+# started (its tmux server, the program, the stub print server) on its
+# way out, also when it fails.
+# Usage: terminal_signals_test.sh ZOLMA_BINARY DATA_DIR
+set -euo pipefail
+export LC_ALL=C.UTF-8
+zolma=$(realpath "$1")
+data=$(realpath "$2")
+session=zs
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+limit=30  # seconds any wait may take
+
+# ---- the helpers of one case (each case runs in a subshell of its own) ----
+sock=""
+stub_pid=""
+# Ends what the case started: the program (by the id it wrote), the tmux
+# server and the stub print server.
+end_case() {
+  local pid
+  if [ -s "$work/pid" ]; then
+    pid=$(cat "$work/pid")
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  [ -z "$sock" ] || tmux -L "$sock" kill-server 2>/dev/null || true
+  [ -z "$stub_pid" ] || { kill "$stub_pid" 2>/dev/null || true; wait "$stub_pid" 2>/dev/null || true; }
+}
+screen() { tmux -L "$sock" capture-pane -t "$session" -p; }
+keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
+wait_true() {  # command: succeeds within the limit
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -le "$end" ] || { echo "never true: $*"; screen 2>/dev/null || true; return 1; }
+    sleep 0.1
+  done
+}
+on_screen() { grep -q -- "$1" <<<"$(screen)"; }
+wait_for() { wait_true on_screen "$1"; }
+flag() { tmux -L "$sock" display -p -t "$session" "#{$1}"; }
+
+# Starts the program in a terminal of 80 x 24, in the folder given, with
+# the terminal type given (xterm-256color) and the redirections given;
+# CUPS_SERVER names the socket given (one that does not exist unless a
+# case starts its stub there). The program's id goes to $work/pid; the
+# shell then writes "ENDE=status STTY=modes" onto the screen and the
+# status into $work/ende. The shell outlives a hang-up of its terminal (a
+# trap with a command, which the program does not inherit) and then ends;
+# otherwise it stays, as a sleep, until the case's tmux server goes. With
+# "weiter" as the last argument the shell hands a hang-up on to the
+# program, as an interactive shell does to its jobs.
+launch() {  # folder, terminal type, redirections, cups socket, [weiter]
+  sock="zolma-sig-$$-$RANDOM"
+  : >"$work/stderr"
+  rm -f "$work/pid" "$work/ende"
+  local run="env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 TERM=$2 CUPS_SERVER='$4' \
+  sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\"' '$zolma' $3 2>'$work/stderr'"
+  if [ "${5:-}" = weiter ]; then
+    cat >"$work/run.sh" <<RUN
+trap 'kill -HUP \$kind 2>/dev/null' HUP
+ulimit -c 0
+cd '$1' || exit 1
+$run </dev/tty &
+kind=\$!
+wait \$kind
+ende=\$?
+while kill -0 \$kind 2>/dev/null; do wait \$kind; ende=\$?; done
+RUN
+  else
+    cat >"$work/run.sh" <<RUN
+trap ':' HUP
+ulimit -c 0
+cd '$1' || exit 1
+$run
+ende=\$?
+RUN
+  fi
+  cat >>"$work/run.sh" <<RUN
+echo "\$ende" >'$work/ende'
+echo "ENDE=\$ende STTY=\$(stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo -e -isig -e isig -e -icrnl -e icrnl | tr '\n' ' ')" || exit 0
+exec sleep 600
+RUN
+  LANG=C.UTF-8 tmux -L "$sock" new-session -d -s "$session" -x 80 -y 24 "bash '$work/run.sh'"
+}
+# The program has ended with the status given and left the terminal as it
+# found it: its modes, the normal screen, the cursor shown, no mouse
+# reporting.
+ended_restored() {  # status
+  wait_for "ENDE=$1 STTY=icrnl isig icanon echo$"
+  [ "$(flag alternate_on)" = 0 ] || { echo "still on the alternate screen"; return 1; }
+  [ "$(flag cursor_flag)" = 1 ] || { echo "the cursor stays hidden"; return 1; }
+  [ "$(flag mouse_any_flag)$(flag mouse_button_flag)$(flag mouse_standard_flag)" = 000 ] ||
+    { echo "the mouse is still reported"; return 1; }
+}
+on_stderr() {  # fixed text
+  grep -qF -- "$1" "$work/stderr" && return 0
+  echo "not on standard error: $1"; cat "$work/stderr"; return 1
+}
+one_line_on_stderr() {
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] || { echo "standard error:"; cat "$work/stderr"; return 1; }
+}
+# A copy of the data set in a folder of its own.
+copy_data() {
+  local d
+  d=$(mktemp -d "$work/daten-XXXX")
+  cp "$data"/DM* "$d"
+  echo "$d"
+}
+# Nothing in druck/ but whole PDFs (no hidden temporary file), and as many
+# as given.
+whole_pdfs() {  # folder, count
+  local f n=0
+  for f in "$1"/druck/* "$1"/druck/.[!.]*; do
+    [ -e "$f" ] || continue
+    case "$f" in
+      *.pdf) ;;
+      *) echo "not a finished PDF in druck/: $f"; return 1 ;;
+    esac
+    [ "$(head -c 5 "$f")" = "%PDF-" ] && tail -c 32 "$f" | grep -q '%%EOF' ||
+      { echo "not a whole PDF: $f"; return 1; }
+    n=$((n + 1))
+  done
+  [ "$n" -eq "$2" ] || { echo "$n PDFs in druck/, not $2"; ls -la "$1/druck" 2>/dev/null; return 1; }
+}
+# A print service that takes connections and never answers, on a Unix
+# socket.
+stub_service() {  # socket
+  rm -f "$1"
+  python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(sys.argv[1]); s.listen(16)
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$1" &
+  stub_pid=$!
+  wait_true test -S "$1"
+}
+
+# ---- the cases ----------------------------------------------------------
+
+# Each signal that ends a program ends it as Ctrl+C does: the terminal
+# given back, then the program ended by that signal (the shell's 128 + N),
+# with nothing on standard error; SIGHUP here with the terminal still open.
+case_signals_end_it_with_the_terminal_restored() {
+  local sig n
+  for sig in INT TERM HUP QUIT; do
+    echo "-- SIG$sig"
+    n=$(kill -l "$sig")
+    launch "$data" xterm-256color "" "$work/kein-cups.sock"
+    wait_for "Daten vom"
+    wait_true test -s "$work/pid"
+    keys 'Bamberg'
+    wait_for "Bamberg"
+    kill -"$sig" "$(cat "$work/pid")"
+    ended_restored $((128 + n))
+    [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; return 1; }
+    end_case
+  done
+}
+
+# A printout waits for a print service that does not answer: the status
+# line says so; SIGTERM then ends the wait, the page goes to the file
+# printer whole, and the program ends by SIGTERM.
+case_signal_while_the_print_service_keeps_it_waiting() {
+  local d
+  d=$(copy_data)
+  stub_service "$work/stumm.sock"
+  launch "$d" xterm-256color "" "$work/stumm.sock"
+  wait_for "Daten vom"
+  keys 'Nürnberg Hbf' Enter 'Bamberg' Enter M-b
+  wait_for "Nach: *Bamberg  *[0-9][0-9]* km"  # the distance, whatever the day
+  keys M-d
+  wait_for "Drucksystem antwortet nicht - noch [0-9]* s, dann Druck in Datei"
+  kill -TERM "$(cat "$work/pid")"
+  ended_restored 143
+  whole_pdfs "$d" 1
+}
+
+# Without a signal, the wait runs out by itself: the page goes to the file
+# printer and the status line says that the service cannot be reached.
+case_print_service_that_never_answers() {
+  local d
+  d=$(copy_data)
+  stub_service "$work/stumm.sock"
+  launch "$d" xterm-256color "" "$work/stumm.sock"
+  wait_for "Daten vom"
+  keys 'Nürnberg Hbf' Enter 'Bamberg' Enter M-b
+  wait_for "Nach: *Bamberg  *[0-9][0-9]* km"  # the distance, whatever the day
+  keys M-d
+  wait_for "Drucksystem antwortet nicht"
+  wait_for "Drucksystem nicht erreichbar - gedruckt: .*-[0-9]\{8\}-[0-9]\{6\}\.pdf"
+  whole_pdfs "$d" 1
+  keys Escape Escape
+  ended_restored 0
+}
+
+# The terminal is closed (its tmux server killed): the program ends as by
+# SIGHUP, without spinning and with nothing on standard error, both where
+# the shell hands the hang-up on to it and where only its input ends.
+case_closed_terminal_ends_it() {
+  local how pid
+  for how in weiter ""; do
+    echo "-- ${how:-the input ends}"
+    launch "$data" xterm-256color "" "$work/kein-cups.sock" "$how"
+    wait_for "Daten vom"
+    wait_true test -s "$work/pid"
+    pid=$(cat "$work/pid")
+    tmux -L "$sock" kill-server
+    wait_true test -s "$work/ende"
+    [ "$(cat "$work/ende")" = 129 ] || { echo "ended with $(cat "$work/ende"), not 129"; return 1; }
+    ! kill -0 "$pid" 2>/dev/null || { echo "still running"; return 1; }
+    [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; return 1; }
+    end_case
+  done
+}
+
+# A terminal type without cursor addressing is refused as an unknown type
+# is: one line naming the type and what it lacks, exit status 1, the
+# terminal as it was.
+case_dumb_terminal_is_refused() {
+  launch "$data" dumb "" "$work/kein-cups.sock"
+  wait_true test -s "$work/ende"
+  [ "$(cat "$work/ende")" = 1 ] || { echo "ended with $(cat "$work/ende"), not 1"; return 1; }
+  on_stderr 'zolma: Fehler bei der Initialisierung: der Terminaltyp "dumb" (TERM) kann keinen Bildschirm steuern: ihm fehlt die Cursor-Adressierung ("cup"'
+  one_line_on_stderr
+  [ "$(flag alternate_on)" = 0 ] || { echo "on the alternate screen"; return 1; }
+}
+
+# No terminal at standard input, or standard output into a file: refused
+# in one line, exit status 1, the terminal as it was, and not one screen
+# code in the file.
+case_no_terminal_is_refused() {
+  launch "$data" xterm-256color "</dev/null" "$work/kein-cups.sock"
+  ended_restored 1
+  on_stderr 'zolma: Fehler bei der Initialisierung: kein Terminal an der Standardeingabe'
+  one_line_on_stderr
+  end_case
+
+  launch "$data" xterm-256color ">'$work/aus.txt'" "$work/kein-cups.sock"
+  ended_restored 1
+  on_stderr 'zolma: Fehler bei der Initialisierung: kein Terminal an der Standardausgabe'
+  one_line_on_stderr
+  [ ! -s "$work/aus.txt" ] || { echo "written into the file:"; od -c "$work/aus.txt" | head; return 1; }
+}
+
+cases=(
+  signals_end_it_with_the_terminal_restored
+  signal_while_the_print_service_keeps_it_waiting
+  print_service_that_never_answers
+  closed_terminal_ends_it
+  dumb_terminal_is_refused
+  no_terminal_is_refused
+)
+# ONLY="case ..." runs the cases named.
+[ -z "${ONLY:-}" ] || read -r -a cases <<<"$ONLY"
+failed=()
+for c in "${cases[@]}"; do
+  echo "== $c"
+  set +e
+  (
+    set -e
+    trap end_case EXIT
+    "case_$c"
+  )
+  rc=$?
+  set -e
+  [ "$rc" -eq 0 ] || failed+=("$c")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}"
+  exit 1
+fi
+echo "all ${#cases[@]} cases passed"
