@@ -41,6 +41,14 @@
 // that open the library's own connection, without these limits, are not
 // used: queues are looked up in the list of destinations, and a document
 // goes to its queue as one IPP Print-Job over the exchange's connection.
+//
+// Memory that runs out (std::bad_alloc) while a printout is asked for,
+// drawn or handed on ends it like any other failure: every object of cairo,
+// fontconfig and CUPS is held by an owner that releases it on every way
+// out, the file printer's temporary file is removed, and the exception goes
+// on to the caller. Nothing throws through the libraries' own code: the
+// PDF stream's and the wait's callbacks note the failure, let the library
+// call end, and it is raised again once the library has returned.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -60,6 +68,8 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -85,9 +95,71 @@ constexpr auto kQuietTime = std::chrono::seconds(60);
 constexpr auto kPrintoutGap = std::chrono::seconds(60);
 constexpr int kConnectStepMs = 1000;
 
+// An object of a C library, released by `Free` when its owner goes.
+template <auto Free>
+struct Release {
+  template <class T>
+  void operator()(T* p) const noexcept {
+    Free(p);
+  }
+};
+template <class T, auto Free>
+using Owned = std::unique_ptr<T, Release<Free>>;
+
+using Surface = Owned<cairo_surface_t, cairo_surface_destroy>;
+using Context = Owned<cairo_t, cairo_destroy>;
+using FontFace = Owned<cairo_font_face_t, cairo_font_face_destroy>;
+using ScaledFont = Owned<cairo_scaled_font_t, cairo_scaled_font_destroy>;
+using FontOptions = Owned<cairo_font_options_t, cairo_font_options_destroy>;
+using Pattern = Owned<FcPattern, FcPatternDestroy>;
+using Connection = Owned<http_t, httpClose>;
+using IppMessage = Owned<ipp_t, ippDelete>;
+
+// The print service's destinations, freed with the list.
+struct DestList {
+  cups_dest_t* dests = nullptr;
+  int n = 0;
+  DestList() = default;
+  DestList(const DestList&) = delete;
+  DestList& operator=(const DestList&) = delete;
+  ~DestList() { cupsFreeDests(n, dests); }
+};
+
+// The options of a print job, freed with the list.
+struct OptionList {
+  cups_option_t* options = nullptr;
+  int n = 0;
+  OptionList() = default;
+  OptionList(const OptionList&) = delete;
+  OptionList& operator=(const OptionList&) = delete;
+  ~OptionList() { cupsFreeOptions(n, options); }
+  void add(const char* name, const char* value) { n = cupsAddOption(name, value, n, &options); }
+};
+
+// A file of the print service's temporary folder, removed when its owner
+// goes ("" when there is none).
+struct TempCopy {
+  char path[1024] = "";
+  TempCopy() = default;
+  TempCopy(const TempCopy&) = delete;
+  TempCopy& operator=(const TempCopy&) = delete;
+  ~TempCopy() { remove(); }
+  void remove() {
+    if (path[0]) ::unlink(path);
+    path[0] = '\0';
+  }
+};
+
+// The PDF stream's end: appends to `pdf`. Memory that runs out there is
+// noted, not thrown through cairo; the stream then fails.
+struct PdfSink {
+  std::string* pdf;
+  bool outOfMemory = false;
+};
+
 struct Face {
-  cairo_font_face_t* face = nullptr;
-  cairo_scaled_font_t* probe = nullptr;
+  FontFace face;
+  ScaledFont probe;
   PrFaceMetrics metrics;
 };
 
@@ -104,19 +176,18 @@ const char* genericFace(DWORD pitchAndFamily) {
   }
 }
 
-// Matches a family with weight and slant; the caller destroys the result.
-FcPattern* match(const std::string& family, const PrFontDesc& desc) {
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+// Matches a family with weight and slant; null when nothing matches.
+Pattern match(const std::string& family, const PrFontDesc& desc) {
+  Pattern pat(FcPatternCreate());
+  if (!pat) return nullptr;
+  FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   int weight = desc.weight > 0 ? desc.weight : FW_NORMAL;
-  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pat, FC_SLANT, desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
+  FcPatternAddInteger(pat.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pat.get(), FC_SLANT, desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pat.get(), FcMatchPattern);
+  FcDefaultSubstitute(pat.get());
   FcResult result;
-  FcPattern* found = FcFontMatch(nullptr, pat, &result);
-  FcPatternDestroy(pat);
-  return found;
+  return Pattern(FcFontMatch(nullptr, pat.get(), &result));
 }
 
 // True when a CUPS client settings file names what `directive` names
@@ -170,10 +241,7 @@ class CairoBackend : public PrBackend {
  public:
   CairoBackend() { FcInit(); }
   ~CairoBackend() override {
-    for (auto& [key, f] : faces_) {
-      if (f.probe) cairo_scaled_font_destroy(f.probe);
-      if (f.face) cairo_font_face_destroy(f.face);
-    }
+    faces_.clear();
     // Let go of the font caches of cairo and fontconfig, so that a leak
     // checker sees nothing left; the next backend starts them again.
     cairo_debug_reset_static_data();
@@ -187,31 +255,30 @@ class CairoBackend : public PrBackend {
     out.push_back(PrPrinterInfo{kPrFilePrinterName, "DATEI:", "ZOLMA PDF",
                                 "PDF-Dateien im Ordner " + PrGetSettings().fileFolder, ""});
     if (!PrGetSettings().useSystemQueue) return out;
-    cups_dest_t* dests = nullptr;
-    int n = askDests(&dests);
-    for (int i = 0; i < n; ++i) {
+    DestList list;
+    askDests(list);
+    for (int i = 0; i < list.n; ++i) {
+      const cups_dest_t& d = list.dests[i];
       PrPrinterInfo p;
-      p.name = destName(dests[i]);
+      p.name = destName(d);
       p.port = "CUPS:";
       p.driver = "CUPS";
-      const char* info = cupsGetOption("printer-info", dests[i].num_options, dests[i].options);
-      const char* loc = cupsGetOption("printer-location", dests[i].num_options, dests[i].options);
+      const char* info = cupsGetOption("printer-info", d.num_options, d.options);
+      const char* loc = cupsGetOption("printer-location", d.num_options, d.options);
       p.comment = info ? info : "";
       p.location = loc ? loc : "";
-      out.push_back(p);
+      out.push_back(std::move(p));
     }
-    cupsFreeDests(n, dests);
     return out;
   }
 
   std::string defaultPrinter() override {
     if (PrGetSettings().useSystemQueue) {
-      cups_dest_t* dests = nullptr;
-      int n = askDests(&dests);
+      DestList list;
+      askDests(list);
       std::string name;
-      for (int i = 0; i < n; ++i)
-        if (dests[i].is_default) name = destName(dests[i]);
-      cupsFreeDests(n, dests);
+      for (int i = 0; i < list.n; ++i)
+        if (list.dests[i].is_default) name = destName(list.dests[i]);
       if (!name.empty()) return name;
     }
     return kPrFilePrinterName;
@@ -224,28 +291,38 @@ class CairoBackend : public PrBackend {
     if (!f.probe) return static_cast<double>(text.size()) * f.metrics.aveWidth;
     std::string utf8 = Cp1252ToUtf8(text);
     cairo_text_extents_t te;
-    cairo_scaled_font_text_extents(f.probe, utf8.c_str(), &te);
+    cairo_scaled_font_text_extents(f.probe.get(), utf8.c_str(), &te);
     return te.x_advance / kProbeSize;
   }
 
   bool begin(PrDocument& doc, DWORD* error) override {
-    if (doc.port == "CUPS:") return queueAccepts(doc, error);
-    doc.serviceGone = PrGetSettings().useSystemQueue && serviceGone_;
-    return createSpoolFile(doc, error);
+    try {
+      if (doc.port == "CUPS:") return queueAccepts(doc, error);
+      doc.serviceGone = PrGetSettings().useSystemQueue && serviceGone_;
+      return createSpoolFile(doc, error);
+    } catch (...) {
+      discard(doc);
+      throw;
+    }
   }
 
   bool submit(PrDocument& doc, DWORD* error, std::string* note) override {
-    std::string pdf;
-    if (!render(doc, pdf)) {
+    try {
+      std::string pdf;
+      if (!render(doc, pdf)) {
+        discard(doc);
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+      }
+      if (doc.port == "CUPS:") return toQueue(doc, pdf, error, note);
+      return toFolder(doc, pdf, error, note);
+    } catch (...) {
       discard(doc);
-      *error = ERROR_NOT_ENOUGH_MEMORY;
-      return false;
+      throw;
     }
-    if (doc.port == "CUPS:") return toQueue(doc, pdf, error, note);
-    return toFolder(doc, pdf, error, note);
   }
 
-  void discard(PrDocument& doc) override {
+  void discard(PrDocument& doc) noexcept override {
     if (!doc.spoolFile.empty()) ::unlink(doc.spoolFile.c_str());
     doc.spoolFile.clear();
   }
@@ -265,8 +342,8 @@ class CairoBackend : public PrBackend {
       const Clock::time_point start = Clock::now();
       for (;;) {
         const Clock::time_point attempt = Clock::now();
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             kConnectStepMs, nullptr);
+        http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 kConnectStepMs, nullptr));
         if (http_) break;
         // Refused, or no such server: an answer, and it came at once.
         if (Clock::now() - attempt < std::chrono::milliseconds(kConnectStepMs / 2)) return;
@@ -276,15 +353,17 @@ class CairoBackend : public PrBackend {
         }
       }
       answersFrom_ = Clock::now();
-      httpSetTimeout(http_, 1.0, stillWaiting, this);
-    }
-    ~Exchange() {
-      if (http_) httpClose(http_);
+      httpSetTimeout(http_.get(), 1.0, stillWaiting, this);
     }
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
 
-    http_t* http() const { return http_; }
+    http_t* http() const { return http_.get(); }
+    // After each call of the library: memory that ran out while it waited
+    // is raised now.
+    void rethrow() const {
+      if (outOfMemory_) throw std::bad_alloc();
+    }
     // The wait ran out (or was stopped) before the service answered.
     bool gaveUp() const { return gaveUp_; }
     // After a request that failed: the service was not reached or did not
@@ -299,18 +378,27 @@ class CairoBackend : public PrBackend {
     // The library's call after each second without an answer. Once given
     // up, the exchange's further requests (a call may make several) give
     // up at their first moment without an answer.
-    static int stillWaiting(http_t* http, void* self) {
+    // Memory that runs out there gives up the wait and is raised again by
+    // rethrow, not thrown through the library.
+    static int stillWaiting(http_t* http, void* self) noexcept {
       auto* x = static_cast<Exchange*>(self);
-      if (!x->gaveUp_ && x->backend_.keepWaiting(x->answersFrom_, kAnswerWait)) return 1;
+      bool wait = false;
+      try {
+        wait = !x->gaveUp_ && x->backend_.keepWaiting(x->answersFrom_, kAnswerWait);
+      } catch (...) {
+        x->outOfMemory_ = true;
+      }
+      if (wait) return 1;
       if (!x->gaveUp_) httpSetTimeout(http, 0.01, stillWaiting, self);
       x->gaveUp_ = true;
       return 0;
     }
 
     CairoBackend& backend_;
-    http_t* http_ = nullptr;
+    Connection http_;
     Clock::time_point answersFrom_;
     bool gaveUp_ = false;
+    bool outOfMemory_ = false;
   };
 
   // A second or more has passed waiting for the service since `since`:
@@ -330,30 +418,19 @@ class CairoBackend : public PrBackend {
     return false;
   }
 
-  // The print service's destinations; remembers whether a print service
-  // that is set up, or that answered before, could not be reached. The
-  // caller frees them.
-  int askDests(cups_dest_t** dests) {
-    *dests = nullptr;
+  // The print service's destinations into `list` (empty before); remembers
+  // whether a print service that is set up, or that answered before, could
+  // not be reached.
+  void askDests(DestList& list) {
     Exchange x(*this);
-    int n = x.http() ? cupsGetDests2(x.http(), dests) : 0;
-    bool unreachable = n == 0 && x.unreachable();
+    if (x.http()) list.n = cupsGetDests2(x.http(), &list.dests);
+    x.rethrow();
+    bool unreachable = list.n == 0 && x.unreachable();
     if (!unreachable) reached_ = true;
     // A service that took the connection and did not answer is there,
     // set up or not.
     serviceGone_ = unreachable && (reached_ || x.gaveUp() || serviceNamed());
-    return n;
   }
-
-  // The service's destinations, freed with the list.
-  struct DestList {
-    cups_dest_t* dests = nullptr;
-    int n = 0;
-    DestList() = default;
-    DestList(const DestList&) = delete;
-    DestList& operator=(const DestList&) = delete;
-    ~DestList() { cupsFreeDests(n, dests); }
-  };
 
   // The destination of a queue name ("name" or "name/instance") in the
   // service's list, which `list` keeps; null when the service does not
@@ -365,7 +442,7 @@ class CairoBackend : public PrBackend {
       instance = name.substr(slash + 1);
       name.resize(slash);
     }
-    list.n = askDests(&list.dests);
+    askDests(list);
     return cupsGetDest(name.c_str(), instance.empty() ? nullptr : instance.c_str(), list.n,
                        list.dests);
   }
@@ -386,63 +463,75 @@ class CairoBackend : public PrBackend {
     return name;
   }
 
+  // The face of a font, resolved once and kept. A face is made whole
+  // before it is kept, so that memory running out on the way keeps
+  // nothing half made.
   Face& resolve(const PrFontDesc& desc) {
     std::string key = desc.face + "|" + std::to_string(desc.weight) + "|" +
                       (desc.italic ? "i" : "r") + "|" + std::to_string(desc.pitchAndFamily);
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second;
-    Face& f = faces_[key];
+    Face f = makeFace(desc);
+    return faces_.emplace(std::move(key), std::move(f)).first->second;
+  }
+
+  static Face makeFace(const PrFontDesc& desc) {
+    Face f;
     std::string family = desc.face.empty() ? genericFace(desc.pitchAndFamily) : desc.face;
-    FcPattern* found = match(family, desc);
+    Pattern found = match(family, desc);
     DWORD pitch = desc.pitchAndFamily & 0x3;
-    if (found && pitch == FIXED_PITCH && !isFixed(found)) {
-      FcPattern* other = match(genericFace(desc.pitchAndFamily), desc);
-      if (other) {
-        FcPatternDestroy(found);
-        found = other;
-      }
+    if (found && pitch == FIXED_PITCH && !isFixed(found.get())) {
+      Pattern other = match(genericFace(desc.pitchAndFamily), desc);
+      if (other) found = std::move(other);
     }
     if (!found) {
       f.metrics.resolvedFamily = family;
       return f;
     }
     FcChar8* name = nullptr;
-    if (FcPatternGetString(found, FC_FAMILY, 0, &name) == FcResultMatch && name)
+    if (FcPatternGetString(found.get(), FC_FAMILY, 0, &name) == FcResultMatch && name)
       f.metrics.resolvedFamily = reinterpret_cast<const char*>(name);
-    f.metrics.fixedPitch = isFixed(found);
-    f.face = cairo_ft_font_face_create_for_pattern(found);
-    FcPatternDestroy(found);
+    f.metrics.fixedPitch = isFixed(found.get());
+    f.face.reset(cairo_ft_font_face_create_for_pattern(found.get()));
+    found.reset();
     cairo_matrix_t size, identity;
     cairo_matrix_init_scale(&size, kProbeSize, kProbeSize);
     cairo_matrix_init_identity(&identity);
-    cairo_font_options_t* opts = fontOptions();
-    f.probe = cairo_scaled_font_create(f.face, &size, &identity, opts);
-    cairo_font_options_destroy(opts);
-    if (cairo_scaled_font_status(f.probe) != CAIRO_STATUS_SUCCESS) {
-      cairo_scaled_font_destroy(f.probe);
-      f.probe = nullptr;
+    FontOptions opts = fontOptions();
+    f.probe.reset(cairo_scaled_font_create(f.face.get(), &size, &identity, opts.get()));
+    if (cairo_scaled_font_status(f.probe.get()) != CAIRO_STATUS_SUCCESS) {
+      f.probe.reset();
       return f;
     }
     cairo_font_extents_t fe;
-    cairo_scaled_font_extents(f.probe, &fe);
+    cairo_scaled_font_extents(f.probe.get(), &fe);
     f.metrics.ascent = fe.ascent / kProbeSize;
     f.metrics.descent = fe.descent / kProbeSize;
     f.metrics.maxWidth = fe.max_x_advance / kProbeSize;
     cairo_text_extents_t te;
-    cairo_scaled_font_text_extents(f.probe, "x", &te);
+    cairo_scaled_font_text_extents(f.probe.get(), "x", &te);
     f.metrics.aveWidth = te.x_advance / kProbeSize;
     return f;
   }
 
-  static cairo_font_options_t* fontOptions() {
-    cairo_font_options_t* o = cairo_font_options_create();
-    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+  static FontOptions fontOptions() {
+    FontOptions o(cairo_font_options_create());
+    cairo_font_options_set_hint_style(o.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(o.get(), CAIRO_HINT_METRICS_OFF);
     return o;
   }
 
-  static cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  // The PDF stream's writer (a PdfSink): nothing is thrown through cairo.
+  static cairo_status_t append(void* closure, const unsigned char* data,
+                               unsigned int length) noexcept {
+    auto* sink = static_cast<PdfSink*>(closure);
+    if (sink->outOfMemory) return CAIRO_STATUS_NO_MEMORY;
+    try {
+      sink->pdf->append(reinterpret_cast<const char*>(data), length);
+    } catch (...) {
+      sink->outOfMemory = true;
+      return CAIRO_STATUS_NO_MEMORY;
+    }
     return CAIRO_STATUS_SUCCESS;
   }
 
@@ -455,11 +544,9 @@ class CairoBackend : public PrBackend {
     Face& f = resolve(t.font);
     if (!f.face || t.emDots <= 0) return;
     std::string utf8 = Cp1252ToUtf8(t.text);
-    cairo_set_font_face(cr, f.face);
+    cairo_set_font_face(cr, f.face.get());
     cairo_set_font_size(cr, t.emDots);
-    cairo_font_options_t* opts = fontOptions();
-    cairo_set_font_options(cr, opts);
-    cairo_font_options_destroy(opts);
+    cairo_set_font_options(cr, fontOptions().get());
     setColor(cr, t.color);
     double baseline = t.dy + t.ascentDots;
     cairo_move_to(cr, t.dx, baseline);
@@ -492,14 +579,11 @@ class CairoBackend : public PrBackend {
     if (!b.bitmap || b.bitmap->width <= 0 || b.bitmap->height <= 0 || b.sw == 0 || b.sh == 0)
       return;
     int w = b.bitmap->width, h = b.bitmap->height;
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(img);
-      return;
-    }
-    cairo_surface_flush(img);
-    unsigned char* data = cairo_image_surface_get_data(img);
-    int stride = cairo_image_surface_get_stride(img);
+    Surface img(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    if (cairo_surface_status(img.get()) != CAIRO_STATUS_SUCCESS) return;
+    cairo_surface_flush(img.get());
+    unsigned char* data = cairo_image_surface_get_data(img.get());
+    int stride = cairo_image_surface_get_stride(img.get());
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         std::uint32_t px =
@@ -511,27 +595,42 @@ class CairoBackend : public PrBackend {
                     &v, 4);
       }
     }
-    cairo_surface_mark_dirty(img);
+    cairo_surface_mark_dirty(img.get());
     cairo_save(cr);
     cairo_translate(cr, b.dx, b.dy);
     cairo_scale(cr, b.dw / b.sw, b.dh / b.sh);
     cairo_translate(cr, -b.sx, -b.sy);
-    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_set_source_surface(cr, img.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, b.sx, b.sy, b.sw, b.sh);
     cairo_fill(cr);
     cairo_restore(cr);
-    cairo_surface_destroy(img);
   }
 
+  // Renders the document into `pdf`: false when cairo fails; memory that
+  // runs out in our own code is thrown once cairo has let go of it all.
   bool render(const PrDocument& doc, std::string& pdf) {
     double scale = 72.0 / kPrDotsPerInch;
     double wPt = doc.paperWidthDots * scale, hPt = doc.paperHeightDots * scale;
-    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(append, &pdf, wPt, hPt);
     std::string title = Cp1252ToUtf8(doc.name);
-    cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, title.c_str());
-    cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, "zolma");
-    cairo_t* cr = cairo_create(s);
+    PdfSink sink{&pdf};
+    bool ok = false;
+    {
+      Surface s(cairo_pdf_surface_create_for_stream(append, &sink, wPt, hPt));
+      cairo_pdf_surface_set_metadata(s.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+      cairo_pdf_surface_set_metadata(s.get(), CAIRO_PDF_METADATA_CREATOR, "zolma");
+      {
+        Context cr(cairo_create(s.get()));
+        drawPages(doc, cr.get(), scale);
+      }  // the context goes before the surface is finished
+      cairo_surface_finish(s.get());
+      ok = cairo_surface_status(s.get()) == CAIRO_STATUS_SUCCESS;
+    }
+    if (sink.outOfMemory) throw std::bad_alloc();
+    return ok;
+  }
+
+  void drawPages(const PrDocument& doc, cairo_t* cr, double scale) {
     for (const PrPage& page : doc.pages) {
       cairo_save(cr);
       cairo_scale(cr, scale, scale);
@@ -545,11 +644,6 @@ class CairoBackend : public PrBackend {
       cairo_restore(cr);
       cairo_show_page(cr);
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(s);
-    bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(s);
-    return ok;
   }
 
   // At the start of a document: the queue exists and accepts jobs. A
@@ -591,10 +685,13 @@ class CairoBackend : public PrBackend {
 
   // Hands the PDF to the queue. A service that cannot be reached (or
   // stops answering) hands it to the file printer instead.
+  // The notes are made before the job goes, so that memory running out
+  // after it went does not report a printout that was handed on.
   bool toQueue(PrDocument& doc, const std::string& pdf, DWORD* error, std::string* note) {
-    char path[1024];
-    int fd = cupsTempFd(path, sizeof path);
+    TempCopy copy;
+    int fd = cupsTempFd(copy.path, sizeof copy.path);
     if (fd < 0) {
+      copy.path[0] = '\0';
       *error = ERROR_OPEN_FAILED;
       return false;
     }
@@ -603,27 +700,33 @@ class CairoBackend : public PrBackend {
       written = false;
       *error = ERROR_WRITE_FAULT;
     }
-    if (!written) {
-      ::unlink(path);
-      return false;
-    }
+    if (!written) return false;
+    std::string handed = "An Drucker " + doc.printer +
+                         " \xFC"
+                         "bergeben";
+    std::string handedStopped = handed + " (Drucker angehalten)";
     int job = 0;
     bool unreachable = false;
     {
       Exchange x(*this);
-      if (x.http()) job = printJob(x.http(), doc, path);
+      if (x.http()) job = printJob(x.http(), doc, copy.path);
+      if (job <= 0) x.rethrow();
       unreachable = job <= 0 && x.unreachable();
     }
-    ::unlink(path);
+    copy.remove();
     if (unreachable) return standIn(doc, error) && toFolder(doc, pdf, error, note);
     if (job <= 0) {
       *error = queueError();
       return false;
     }
-    *note = "An Drucker " + doc.printer +
-            " \xFC"
-            "bergeben";
-    if (queueStopped(doc.printer)) *note += " (Drucker angehalten)";
+    // The job is with the service: the remark on a stopped queue is left
+    // out when memory runs out for the question.
+    bool stopped = false;
+    try {
+      stopped = queueStopped(doc.printer);
+    } catch (const std::bad_alloc&) {
+    }
+    *note = std::move(stopped ? handedStopped : handed);
     return true;
   }
 
@@ -633,39 +736,37 @@ class CairoBackend : public PrBackend {
   static int printJob(http_t* http, const PrDocument& doc, const char* path) {
     std::string name = doc.printer;
     if (size_t slash = name.find('/'); slash != std::string::npos) name.resize(slash);
+    const std::string resource = "/printers/" + name;
+    const std::string title = Cp1252ToUtf8(doc.name);
+    const std::string copies =
+        std::to_string(doc.settings.dmCopies > 0 ? doc.settings.dmCopies : 1);
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
                      "/printers/%s", name.c_str());
-    cups_option_t* options = nullptr;
-    int n = 0;
-    n = cupsAddOption("copies",
-                      std::to_string(doc.settings.dmCopies > 0 ? doc.settings.dmCopies : 1).c_str(),
-                      n, &options);
+    OptionList options;
+    options.add("copies", copies.c_str());
     const char* sides = doc.settings.dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
                         : doc.settings.dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
                                                                     : "one-sided";
-    n = cupsAddOption("sides", sides, n, &options);
-    n = cupsAddOption("media", doc.settings.dmFormName[0] ? doc.settings.dmFormName : "A4", n,
-                      &options);
-    std::string title = Cp1252ToUtf8(doc.name);
-    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+    options.add("sides", sides);
+    options.add("media", doc.settings.dmFormName[0] ? doc.settings.dmFormName : "A4");
+    IppMessage request(ippNewRequest(IPP_OP_PRINT_JOB));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 title.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                  "application/pdf");
-    cupsEncodeOptions2(request, n, options, IPP_TAG_OPERATION);
-    cupsEncodeOptions2(request, n, options, IPP_TAG_JOB);
-    cupsFreeOptions(n, options);
-    std::string resource = "/printers/" + name;
-    ipp_t* response = cupsDoFileRequest(http, request, resource.c_str(), path);
+    cupsEncodeOptions2(request.get(), options.n, options.options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request.get(), options.n, options.options, IPP_TAG_JOB);
+    // The library frees the request.
+    IppMessage response(cupsDoFileRequest(http, request.release(), resource.c_str(), path));
     int job = 0;
     if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
-      ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+      ipp_attribute_t* id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
       if (id) job = ippGetInteger(id, 0);
     }
-    ippDelete(response);
     return job;
   }
 
@@ -693,7 +794,8 @@ class CairoBackend : public PrBackend {
   static bool writeAll(int fd, const std::string& data, DWORD* error) {
     size_t written = 0;
     while (written < data.size()) {
-      auto chunk = static_cast<size_t>(UtFaultWriteRoom(static_cast<long long>(data.size() - written)));
+      auto chunk =
+          static_cast<size_t>(UtFaultWriteRoom(static_cast<long long>(data.size() - written)));
       if (chunk == 0) {
         *error = ERROR_DISK_FULL;
         return false;
@@ -730,12 +832,13 @@ class CairoBackend : public PrBackend {
     }
     static unsigned serial = 0;
     for (int tries = 0; tries < 100; ++tries) {
-      fs::path spool = folder / (".zolma-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(++serial) + ".tmp");
+      std::string spool = (folder / (".zolma-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(++serial) + ".tmp"))
+                              .string();
       int fd = ::open(spool.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
         ::close(fd);
-        doc.spoolFile = spool.string();
+        doc.spoolFile = std::move(spool);
         return true;
       }
       if (errno != EEXIST) {
@@ -764,7 +867,8 @@ class CairoBackend : public PrBackend {
   // Writes the PDF into the temporary file, then gives it its name: the
   // document's name and the time, with "-2", "-3", ... when that file
   // exists. An existing file is never replaced, and a failure leaves no
-  // file behind.
+  // file behind; the note is made before the file gets its name, so that
+  // memory running out leaves none either.
   bool toFolder(PrDocument& doc, const std::string& pdf, DWORD* error, std::string* note) {
     namespace fs = std::filesystem;
     if (doc.spoolFile.empty()) {
@@ -799,6 +903,12 @@ class CairoBackend : public PrBackend {
     fs::path folder = fileFolder();
     for (int i = 1; i < 1000; ++i) {
       fs::path path = folder / (i == 1 ? base + ".pdf" : base + "-" + std::to_string(i) + ".pdf");
+      std::string printed =
+          (doc.serviceGone ? "Drucksystem nicht erreichbar - gedruckt: " : "Gedruckt: ") +
+          Utf8ToCp1252(path.string());
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+      std::string written = path.string();
+#endif
       if (!claim(doc.spoolFile, path, error)) {
         if (*error == ERROR_ALREADY_EXISTS) continue;
         discard(doc);
@@ -806,10 +916,9 @@ class CairoBackend : public PrBackend {
       }
       doc.spoolFile.clear();
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
-      g_lastFile = path.string();
+      g_lastFile = std::move(written);
 #endif
-      *note = (doc.serviceGone ? "Drucksystem nicht erreichbar - gedruckt: " : "Gedruckt: ") +
-              Utf8ToCp1252(path.string());
+      *note = std::move(printed);
       return true;
     }
     discard(doc);

@@ -592,7 +592,14 @@ int StartDocA(HDC h, const DOCINFOA* doc) {
   dc->inPage = false;
   forgetNote();
   DWORD err = 0;
-  if (!PrCurrentBackend().begin(*dc->doc, &err)) {
+  bool begun = false;
+  try {
+    begun = PrCurrentBackend().begin(*dc->doc, &err);
+  } catch (...) {
+    dc->doc.reset();  // the backend left nothing behind
+    throw;
+  }
+  if (!begun) {
     dc->doc.reset();
     return c.fail(err ? err : ERROR_OPEN_FAILED, -1);
   }
@@ -631,7 +638,7 @@ int EndDoc(HDC h) {
   std::string note;
   if (!PrCurrentBackend().submit(*doc, &err, &note))
     return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
-  g_note = note;
+  g_note = std::move(note);
   g_noteReady = true;
   g_lastError = ERROR_SUCCESS;
   return c.ok(1);
