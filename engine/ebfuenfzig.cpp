@@ -429,6 +429,58 @@ void setzen(std::uint32_t n) {
   if (n <= static_cast<std::uint32_t>(kLetzteNummer)) g_kandidat[n / 64] |= 1ull << (n % 64);
 }
 
+/* The origin's STEN partners, in any version. */
+void partnerSetzen(const Lauf& l) {
+  for (std::int32_t i = 0; i < l.partner.p.obenAnzahl; ++i) setzen(l.partner.p.oben[i]);
+  for (std::int32_t i = 0; i < l.partner.p.untenAnzahl; ++i) setzen(l.partner.p.unten[i]);
+}
+
+/* Node stations with an area in any record, and every node station whose
+** leg from the origin may be within 50 km (or is unknown). */
+void knotenSetzen(const DbEbhfGebiete& eg) {
+  const Abgang& a = g_abgang;
+  for (std::int32_t i = 0; i < eg.knotenMitGebietAnzahl; ++i) setzen(eg.knotenMitGebiet[i]);
+  for (std::int32_t i = 0; i < eg.knotenAnzahl; ++i) {
+    const std::uint32_t b = eg.knoten[i];
+    if (b > static_cast<std::uint32_t>(kLetzteNummer)) break;
+    const std::int32_t k = spalte(static_cast<std::int32_t>(b));
+    if (k < 0 || !weiterAls50(a.knoten ? a.paar[k] : a.zuKnoten[k])) setzen(b);
+  }
+}
+
+/* Whether node station m may lie within 50 km of the origin: the origin
+** itself, one without a GREN column, or one whose pair is not certainly
+** above 50 km. */
+bool knotenErreicht(std::uint32_t m) {
+  const Abgang& a = g_abgang;
+  if (a.knoten && m == static_cast<std::uint32_t>(a.bahnhof)) return true;
+  const std::int32_t k =
+      m <= static_cast<std::uint32_t>(kLetzteNummer) ? spalte(static_cast<std::int32_t>(m)) : -1;
+  return k < 0 || !weiterAls50(a.paar[k]);
+}
+
+/* Marks the areas reached through one of their node stations (in any
+** version of the area) for this list. */
+void gebieteErreichen(const DbTdrgKnotenGebiete& tk) {
+  for (std::int32_t i = 0; i < tk.knotenAnzahl; ++i) {
+    if (!knotenErreicht(tk.knoten[i])) continue;
+    for (std::int32_t j = tk.beginn[i]; j < tk.beginn[i + 1]; ++j)
+      g_erreicht[tk.gebiete[j]] = g_listeNr;
+  }
+}
+
+/* The stations of every area the bound may not leave out: no area (0),
+** an area reached, one without a TDRG record, or one with more records
+** than the bound reads. */
+void gebieteSetzen(const DbEbhfGebiete& eg, const DbTdrgKnotenGebiete& tk) {
+  for (std::int32_t j = 0; j < eg.gebiete; ++j) {
+    const std::uint16_t g = eg.gebiet[j];
+    const std::int32_t saetze = g < tk.gebietAnzahl ? tk.saetze[g] : 0;
+    if (g != 0 && g_erreicht[g] != g_listeNr && saetze > 0 && saetze <= kGebietSaetze) continue;
+    for (std::int32_t i = eg.beginn[j]; i < eg.beginn[j + 1]; ++i) setzen(eg.stationen[i]);
+  }
+}
+
 /* Names every station that the shortcut may not leave out on the list's
 ** day, and some more; false when an index it needs cannot answer (then
 ** the walk looks at every station). Why a station not named is left out
@@ -456,40 +508,11 @@ bool kandidatenSammeln(const Lauf& l) {
   if (!l.abkuerzen || !l.partner.bekannt || !DbEbhfWalkReady(kDbLand) || !DbEbhfGebieteLesen(&eg) ||
       !DbTdrgKnotenGebieteLesen(&tk))
     return false;
-  const Abgang& a = g_abgang;
   std::memset(g_kandidat, 0, sizeof g_kandidat);
-
-  for (std::int32_t i = 0; i < l.partner.p.obenAnzahl; ++i) setzen(l.partner.p.oben[i]);
-  for (std::int32_t i = 0; i < l.partner.p.untenAnzahl; ++i) setzen(l.partner.p.unten[i]);
-
-  for (std::int32_t i = 0; i < eg.knotenMitGebietAnzahl; ++i) setzen(eg.knotenMitGebiet[i]);
-  for (std::int32_t i = 0; i < eg.knotenAnzahl; ++i) {
-    const std::uint32_t b = eg.knoten[i];
-    if (b > static_cast<std::uint32_t>(kLetzteNummer)) break;
-    const std::int32_t k = spalte(static_cast<std::int32_t>(b));
-    if (k < 0 || !weiterAls50(a.knoten ? a.paar[k] : a.zuKnoten[k])) setzen(b);
-  }
-
-  /* The areas reached through their node stations. */
-  for (std::int32_t i = 0; i < tk.knotenAnzahl; ++i) {
-    const std::uint32_t m = tk.knoten[i];
-    bool erreicht = a.knoten && m == static_cast<std::uint32_t>(a.bahnhof);
-    if (!erreicht) {
-      const std::int32_t k = m <= static_cast<std::uint32_t>(kLetzteNummer)
-                                 ? spalte(static_cast<std::int32_t>(m))
-                                 : -1;
-      erreicht = k < 0 || !weiterAls50(a.paar[k]);
-    }
-    if (!erreicht) continue;
-    for (std::int32_t j = tk.beginn[i]; j < tk.beginn[i + 1]; ++j)
-      g_erreicht[tk.gebiete[j]] = g_listeNr;
-  }
-  for (std::int32_t j = 0; j < eg.gebiete; ++j) {
-    const std::uint16_t g = eg.gebiet[j];
-    const std::int32_t saetze = g < tk.gebietAnzahl ? tk.saetze[g] : 0;
-    if (g != 0 && g_erreicht[g] != g_listeNr && saetze > 0 && saetze <= kGebietSaetze) continue;
-    for (std::int32_t i = eg.beginn[j]; i < eg.beginn[j + 1]; ++i) setzen(eg.stationen[i]);
-  }
+  partnerSetzen(l);
+  knotenSetzen(eg);
+  gebieteErreichen(tk);
+  gebieteSetzen(eg, tk);
   return true;
 }
 
