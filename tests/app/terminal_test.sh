@@ -79,6 +79,7 @@ launch() {  # locale, width, folder, height, terminal type
   tmux_new_socket
   : >"$work/stderr"
   cat >"$work/run.sh" <<RUN
+$(tmux_pane_guard)
 cd '$3' || exit 1
 env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$1 TERM=${5:-xterm-256color} \
   CUPS_SERVER='$work/kein-cups.sock' ZOLMA_TEST_TIME='$ZOLMA_TEST_TIME' '$zolma' 2>'$work/stderr'

@@ -5,7 +5,8 @@
 #
 #   source tests/app/tmux_case.sh
 #   tmux_new_socket             # a fresh socket name in $sock (the old server ended)
-#   tmux -L "$sock" new-session -d -s NAME "..."
+#   tmux -L "$sock" new-session -d -s NAME "..."   # the pane's script begins
+#                                                 # with the line of tmux_pane_guard
 #   tmux_in_own_shell case_fn   # runs case_fn in a subshell that ends its server;
 #                               # its status in $tmux_rc
 #
@@ -13,7 +14,9 @@
 # script), which is why the socket a case starts cannot be left for the
 # script to clean up: the subshell's own EXIT trap ends it. Ending a server
 # hangs up its panes; whatever still runs in a pane's process group after
-# that (the program, a shell waiting after it) is killed.
+# that (the program, a shell waiting after it) is killed. A pane that
+# starts with tmux_pane_guard also ends itself when the test script is
+# killed before it could clean up.
 #
 # ZOLMA_TEST_TIME fixes the clock of the program (a build with the test
 # hooks reads it; a release build does not): 10.12.2026 12:00 UTC, a day
@@ -42,6 +45,13 @@ tmux_stop() {
     kill -KILL -- "-$g" 2>/dev/null || true
   done
   return 0
+}
+
+# A line for the top of a pane's script: should the test script itself end
+# without its clean-up (killed by a test timeout), it kills everything in
+# the pane's process group, so that the pane and then its server end too.
+tmux_pane_guard() {
+  echo "( while kill -0 $$ 2>/dev/null; do sleep 1; done; kill -KILL 0 ) </dev/null >/dev/null 2>&1 &"
 }
 
 # Ends the server of the case before and names a fresh socket in $sock.
