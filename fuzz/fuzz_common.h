@@ -1,9 +1,9 @@
 /*
-** Shared pieces of the fuzz targets: a scratch folder in memory-backed
-** storage for the data files a target writes, a protected call that turns a
-** raise into its code, and the check that ends the run when a property that
-** must hold does not (libFuzzer then reports the input as a crash and keeps
-** it as a reproducer).
+** Shared pieces of the fuzz targets: a fixed day and time zone, a scratch
+** folder in memory-backed storage for the data files a target writes, a
+** protected call that turns a raise into its code, and the check that ends
+** the run when a property that must hold does not (libFuzzer then reports
+** the input as a crash and keeps it as a reproducer).
 */
 #ifndef ZOLMA_FUZZ_FUZZ_COMMON_H
 #define ZOLMA_FUZZ_FUZZ_COMMON_H
@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/msg.h"
+#include "support/utday.h"
 
 namespace zfuzz {
 
@@ -32,6 +34,17 @@ namespace zfuzz {
       std::abort();                                                                        \
     }                                                                                      \
   } while (0)
+
+/* The day every target runs on: 10.12.2026 12:00 UTC, after every date of
+** the sample data set, in UTC. Lookups "for today" then take the same paths
+** on every day and in every time zone a run starts in, so a run from a fixed
+** seed repeats. Each target fixes it first thing in LLVMFuzzerInitialize. */
+inline constexpr std::time_t kFuzzTime = 1796904000;
+
+inline void FixTheDay() {
+  UtTestSetTimeZone("UTC0");
+  UtTestSetFixedTime(kFuzzTime);
+}
 
 /* The process's scratch folder: in /dev/shm when there is one (the targets
 ** write data files for every input), removed when the process ends. */

@@ -47,6 +47,11 @@ const Table kTables[] = {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zfuzz::FixTheDay();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zolmanet;
   const std::string text(reinterpret_cast<const char*>(data), size);

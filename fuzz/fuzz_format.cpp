@@ -72,6 +72,7 @@ void CheckLine(const char* buffer, int size, int result, const Meldungskontext* 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zfuzz::FixTheDay();
   UtSetName("FEHL", ZOLMA_SAMPLE_DIR "/DMFEHL");
   return 0;
 }

@@ -274,6 +274,11 @@ void CheckNothingLoaded(const Table& t) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zfuzz::FixTheDay();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = (zfuzz::ScratchDir() / "DMFUZZ").string();
   zfuzz::WriteFile(path, data, size);

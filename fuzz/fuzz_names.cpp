@@ -34,6 +34,7 @@ void CheckName(const char* name, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zfuzz::FixTheDay();
   UtSetName("EBHF", ZOLMA_SAMPLE_DIR "/DMEBHF");
   UtSetName("PBHF", ZOLMA_SAMPLE_DIR "/DMPBHF");
   int code = zfuzz::Protected([] {

@@ -131,6 +131,7 @@ uint32_t Digest(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zfuzz::FixTheDay();
   for (const char* code : zfuzz::kRequestTablesWithoutFile) UtSetName(code, kDbNoFileName);
   return 0;
 }
@@ -194,8 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EbErgebnis calc;
         int32_t c = Ask(origin, row.station, 0, '1', &calc);
         if (c == 0) {
-          ZFUZZ_CHECK(ZolmaKmSumme(calc.hin) == row.km, "%d-%d: %d km in the list, %d km calculated",
-                      origin, row.station, row.km, ZolmaKmSumme(calc.hin));
+          ZFUZZ_CHECK(ZolmaKmSumme(calc.hin) == row.km,
+                      "%d-%d: %d km in the list, %d km calculated", origin, row.station, row.km,
+                      ZolmaKmSumme(calc.hin));
         }
       }
       const int rows = static_cast<int>(fast.size());

@@ -13,8 +13,9 @@
 # fuzz/corpus/<target> in the tree) with -seed=1 and the number of runs that
 # fuzz/CMakeLists.txt gives the target (RUNS), without the mutations that
 # follow comparison operands; what it finds goes into build/fuzz/ci/<target>,
-# emptied first. The same tree on the same day runs the same inputs, so a
-# failure repeats with the same command.
+# emptied first. The targets fix their day (fuzz/fuzz_common.h), so the same
+# tree runs the same inputs on every day, and a failure repeats with the
+# same command.
 #
 # The exploratory mode looks for new inputs: it starts from the seed
 # corpora and what earlier exploratory runs kept in build/fuzz/corpus/<target>,

@@ -2,9 +2,12 @@
 //
 // Owns the clock source (the system clock unless a test replaced it) and the
 // two text buffers of UtDayText and UtSecondsText. Local time is taken with
-// the reentrant localtime_r.
+// the reentrant localtime_r. A build with the test hooks also takes a fixed
+// time from the environment (kUtTestTimeVariable), for tests that run the
+// whole program; a build without them never reads it.
 #include "support/utday.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,11 +28,28 @@ bool g_tzWasSet = false;
 std::string g_tzOriginal;
 
 std::time_t FixedClock() { return g_fixedTime; }
+
+// The time the environment fixes: seconds since 1970 in kUtTestTimeVariable.
+// False when it is unset or not a whole number.
+bool EnvironmentTime(std::time_t* out) {
+  const char* v = std::getenv(kUtTestTimeVariable);
+  if (!v || !*v) return false;
+  const int saved = errno;  // a reading of the clock leaves errno as it was
+  char* end = nullptr;
+  errno = 0;
+  const long long t = std::strtoll(v, &end, 10);
+  const bool ok = errno == 0 && *end == '\0';
+  errno = saved;
+  if (ok) *out = static_cast<std::time_t>(t);
+  return ok;
+}
 #endif
 
 std::time_t ReadClock() {
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   if (g_clock) return g_clock();
+  std::time_t fixed;
+  if (EnvironmentTime(&fixed)) return fixed;
 #endif
   return std::time(nullptr);
 }

@@ -11,7 +11,8 @@
 // rule, which is why the valid range ends on 28.2.2100 (day 43888).
 //
 // Tests can replace the clock and the time zone (UtTestSetClock,
-// UtTestSetTimeZone).
+// UtTestSetTimeZone); a build with the test hooks also takes a fixed time
+// from the environment variable ZOLMA_TEST_TIME.
 #ifndef ZOLMA_SUPPORT_UTDAY_H
 #define ZOLMA_SUPPORT_UTDAY_H
 
@@ -69,9 +70,16 @@ const char* UtSecondsText(UtTimestamp time);
 // ---- test hooks -----------------------------------------------------------
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 
+// The environment variable that fixes the clock of a build with the test
+// hooks (the whole program run by a test): seconds since 1970, read at
+// every reading of the clock. A clock set with UtTestSetClock or
+// UtTestSetFixedTime takes precedence; unset or not a whole number, the
+// system clock is read.
+inline constexpr char kUtTestTimeVariable[] = "ZOLMA_TEST_TIME";
+
 // Replaces the clock: every later reading returns the result of clock()
 // (seconds since 1970, (time_t)-1 for a failing clock). Null restores the
-// system clock.
+// system clock (or the time of ZOLMA_TEST_TIME).
 using UtClockFn = std::time_t (*)();
 void UtTestSetClock(UtClockFn clock);
 

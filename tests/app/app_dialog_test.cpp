@@ -43,6 +43,8 @@ namespace fs = std::filesystem;
 const std::string kNuernberg = "N\xFCrnberg Hbf";
 const std::string kUnvollstaendig = "Unvollst\xE4ndige Daten";
 const std::string kKrv = "KRV Entfernungsberechnung";
+// Central European time as a rule, so that no time zone data is needed.
+const char kBerlin[] = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 class InDir {
  public:
@@ -85,10 +87,15 @@ BOOL startApp(const fs::path& dir, RunEnd* end = nullptr) {
 class AppDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A fixed day inside the sample data's validity.
+    // A fixed day inside the sample data's validity, in a fixed zone (the
+    // title shows the data's day in local time).
+    UtTestSetTimeZone(kBerlin);
     UtTestSetFixedTime(1765368000);  // 10.12.2025 12:00 UTC
   }
-  void TearDown() override { UtTestSetClock(nullptr); }
+  void TearDown() override {
+    UtTestSetClock(nullptr);
+    UtTestSetTimeZone(nullptr);
+  }
 
   // Runs the whole program on the sample data; `script` fills the host's
   // steps for the main dialog, which the script must end.
@@ -136,6 +143,26 @@ TEST(AppTitel, DayOfTheDataStampInLocalTime) {
             "KRV Entfernungsberechnung (Version 3.2d) - Daten vom 01.02.2018");
   // A stamp that names no day leaves the caption alone.
   EXPECT_EQ(ZolmaTitel("KRV", -1), "KRV");
+}
+
+// The stamp counts seconds since 1.1.1970 UTC; the title shows its day in
+// the local time of the process: the sample's 30.11.2026 12:00 UTC is the
+// next day east of UTC+12.
+TEST(AppTitel, DayOfTheSampleStampInEveryZone) {
+  const long stamp = 1796040000;  // 30.11.2026 12:00 UTC
+  const struct {
+    const char* tz;
+    const char* day;
+  } cases[] = {
+      {"UTC0", "30.11.2026"},     {kBerlin, "30.11.2026"},    {"<-12>12", "30.11.2026"},
+      {"<+12>-12", "01.12.2026"}, {"<+13>-13", "01.12.2026"}, {"<+14>-14", "01.12.2026"},
+      {"<-11>11", "30.11.2026"},
+  };
+  for (const auto& c : cases) {
+    UtTestSetTimeZone(c.tz);
+    EXPECT_EQ(ZolmaTitel("KRV", stamp), std::string("KRV - Daten vom ") + c.day) << c.tz;
+  }
+  UtTestSetTimeZone(nullptr);
 }
 
 TEST_F(AppDialog, StartupFailsWithoutDataFiles) {

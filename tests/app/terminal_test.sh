@@ -19,9 +19,11 @@ export LC_ALL=C.UTF-8  # this script's own pattern matching and lengths
 zolma=$(realpath "$1")
 data=$(realpath "$2")
 session=zt
-sock=""
+# One server per case, ended with its processes when the case ends
+# (tmux_in_own_shell), and the fixed day (ZOLMA_TEST_TIME).
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_case.sh"
 work=$(mktemp -d)
-cleanup() { [ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null || true; }
+cleanup() { tmux_stop; }
 trap 'cleanup; rm -rf "$work"' EXIT
 screen() { tmux -L "$sock" capture-pane -t "$session" -p; }
 keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
@@ -74,13 +76,13 @@ typed() {
 # given or xterm-256color. Print jobs never reach a print server:
 # CUPS_SERVER names a socket that does not exist.
 launch() {  # locale, width, folder, height, terminal type
-  cleanup
-  sock="zolma-test-$$-$RANDOM"
+  tmux_new_socket
   : >"$work/stderr"
   cat >"$work/run.sh" <<RUN
+$(tmux_pane_guard)
 cd '$3' || exit 1
 env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$1 TERM=${5:-xterm-256color} \
-  CUPS_SERVER='$work/kein-cups.sock' '$zolma' 2>'$work/stderr'
+  CUPS_SERVER='$work/kein-cups.sock' ZOLMA_TEST_TIME='$ZOLMA_TEST_TIME' '$zolma' 2>'$work/stderr'
 echo "ENDE=\$? STTY=\$(stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo | tr '\n' ' ')"
 sleep 600
 RUN
@@ -134,10 +136,8 @@ too_slow=75
 with_tries() {  # case function
   local i rc
   for i in 1 2 3 4 5 6 7 8; do
-    set +e
-    (set -e; "$1")
-    rc=$?
-    set -e
+    tmux_in_own_shell "$1"
+    rc=$tmux_rc
     [ "$rc" -eq "$too_slow" ] || return "$rc"
     echo "(sending the keys took longer than the Esc delay allows; try $i of 8)"
   done
@@ -667,11 +667,8 @@ cases=(
 failed=()
 for c in "${cases[@]}"; do
   echo "== $c"
-  set +e
-  (set -e; "case_$c")
-  rc=$?
-  set -e
-  [ "$rc" -eq 0 ] || failed+=("$c")
+  tmux_in_own_shell "case_$c"
+  [ "$tmux_rc" -eq 0 ] || failed+=("$c")
 done
 cleanup
 if [ ${#failed[@]} -gt 0 ]; then

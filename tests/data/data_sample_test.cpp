@@ -22,6 +22,7 @@
 #include "msgtext/msgformat.h"
 #include "support/msg.h"
 #include "support/utname.h"
+#include "tests/common/fixedday.h"
 #include "tools/zolmanet/netcatalog.h"
 #include "tools/zolmanet/netcompile.h"
 #include "tools/zolmanet/netparse.h"
@@ -165,6 +166,7 @@ class DataSampleLoaded : public ::testing::Test {
     }
   }
   static std::vector<std::string> paths_;
+  fixedday::Fixed day_;  // the message texts in force on one day
 };
 std::vector<std::string> DataSampleLoaded::paths_;
 

@@ -14,11 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/common/tempdir.h"
 #include "app/resource.h"
 #include "platform/print/printtest.h"
 #include "platform/print/winprint.h"
 #include "platform/ui/scripthost.h"
+#include "tests/common/fixedday.h"
+#include "tests/common/tempdir.h"
 
 // The standard output of a shell command ("" when it cannot be started).
 inline std::string CommandOutput(const std::string& cmd) {
@@ -45,7 +46,7 @@ inline std::string PdfLayoutText(const std::string& pdf) {
 // A test of the real backend's file printer: a temporary folder of its own
 // (folder_), CUPS switched off by fileFolder(), and afterwards the default
 // settings, the current folder and the real backend put back and the folder
-// removed.
+// removed; it runs on a fixed day (fixedday.h).
 class RealFilePrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,6 +73,7 @@ class RealFilePrinterTest : public ::testing::Test {
   }
   std::string folder_;
   char saved_[4096] = {0};
+  fixedday::Fixed day_;  // the printed page's dates and the sample's kilometres
 };
 
 // A test that reads printed PDF files back with pdftotext: skipped when
@@ -81,7 +83,8 @@ class RealFilePrinterTest : public ::testing::Test {
 // or failed.
 class PdfFilePrinterTest : public RealFilePrinterTest {
  protected:
-  explicit PdfFilePrinterTest(std::string unterordner = "") : unterordner_(std::move(unterordner)) {}
+  explicit PdfFilePrinterTest(std::string unterordner = "")
+      : unterordner_(std::move(unterordner)) {}
   void SetUp() override {
     if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     RealFilePrinterTest::SetUp();

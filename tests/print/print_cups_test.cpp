@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "tests/common/tempdir.h"
 #include "app/druck.h"
 #include "app/resource.h"
 #include "app/zolmaapp.h"
@@ -25,6 +24,8 @@
 #include "platform/print/printtest.h"
 #include "platform/print/winprint.h"
 #include "platform/ui/scripthost.h"
+#include "tests/common/fixedday.h"
+#include "tests/common/tempdir.h"
 #include "tests/print/cupsprivat.h"
 
 namespace {
@@ -185,6 +186,7 @@ class PrintCups : public ::testing::Test {
   PrivateCups cups_;
   std::string folder_, home_;
   char saved_[4096] = {0};
+  fixedday::Fixed day_;  // the sample's kilometres of one day on the printed page
 };
 
 TEST_F(PrintCups, ResultPageGoesToTheDefaultQueue) {

@@ -13,6 +13,7 @@
 #include "app/zolmaapp.h"
 #include "platform/print/printtest.h"
 #include "platform/ui/scripthost.h"
+#include "tests/common/fixedday.h"
 #include "tests/print/druckhilfe.h"
 
 namespace {
@@ -28,6 +29,7 @@ class PrintSampleListe : public ::testing::Test {
     PrTestUninstall();
     ASSERT_EQ(chdir(saved_), 0);
   }
+  fixedday::Fixed day_;  // the sample's kilometres and stations of one day
 
   // Opens the list for `abgang` (code page 1252) and returns its rows as
   // name -> km; `print` presses "Drucken" instead of "Abbruch".

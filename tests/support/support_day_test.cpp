@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "support/utday.h"
@@ -115,6 +116,7 @@ class SupportDayClock : public ::testing::Test {
   void TearDown() override {
     UtTestSetClock(nullptr);
     UtTestSetTimeZone(nullptr);
+    unsetenv(kUtTestTimeVariable);
   }
 };
 
@@ -141,7 +143,32 @@ TEST_F(SupportDayClock, TodayAndNowInLocalTime) {
   }
 }
 
+// The whole program run by a test takes its time from ZOLMA_TEST_TIME; a
+// clock set by the hooks comes first, and a value that is no whole number
+// leaves the system clock.
+TEST_F(SupportDayClock, EnvironmentFixesTheClock) {
+  UtTestSetTimeZone("UTC0");
+  const std::time_t t2019 = 1559390400;  // 1.6.2019 12:00 UTC
+  setenv(kUtTestTimeVariable, "1559390400", 1);
+  EXPECT_EQ(UtToday(), 14396);
+  EXPECT_STREQ(UtSecondsText(UtNowSeconds()), "01.06.2019 12:00:00");
+  UtTestSetFixedTime(t2019 + 86400);
+  EXPECT_EQ(UtToday(), 14397);
+  UtTestSetClock(nullptr);
+  EXPECT_EQ(UtToday(), 14396);
+  for (const char* bad : {"", "12x", "soon", "99999999999999999999999"}) {
+    unsetenv(kUtTestTimeVariable);
+    const UtDayNumber before = UtToday();
+    setenv(kUtTestTimeVariable, bad, 1);
+    const UtDayNumber read = UtToday();
+    unsetenv(kUtTestTimeVariable);
+    const UtDayNumber after = UtToday();  // the system clock may pass midnight in between
+    EXPECT_TRUE(read == before || read == after) << "'" << bad << "': " << read;
+  }
+}
+
 TEST_F(SupportDayClock, SystemClockGivesTodayInRange) {
+  unsetenv(kUtTestTimeVariable);
   UtDayNumber d = UtToday();
   EXPECT_NE(d, kUtNoDay);
   EXPECT_GT(d, 13754);  // after 28.8.2017
