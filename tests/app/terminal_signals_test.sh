@@ -22,9 +22,11 @@ session=zs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 limit=30  # seconds any wait may take
+# One tmux server a case, ended with every process of its panes, and the
+# program's fixed day.
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_case.sh"
 
 # ---- the helpers of one case (each case runs in a subshell of its own) ----
-sock=""
 stub_pid=""
 # Ends what the case started: the program (by the id it wrote), the tmux
 # server and the stub print server.
@@ -34,7 +36,7 @@ end_case() {
     pid=$(cat "$work/pid")
     kill -KILL "$pid" 2>/dev/null || true
   fi
-  [ -z "$sock" ] || tmux -L "$sock" kill-server 2>/dev/null || true
+  tmux_stop
   [ -z "$stub_pid" ] || { kill "$stub_pid" 2>/dev/null || true; wait "$stub_pid" 2>/dev/null || true; }
 }
 screen() { tmux -L "$sock" capture-pane -t "$session" -p; }
@@ -61,13 +63,14 @@ flag() { tmux -L "$sock" display -p -t "$session" "#{$1}"; }
 # "weiter" as the last argument the shell hands a hang-up on to the
 # program, as an interactive shell does to its jobs.
 launch() {  # folder, terminal type, redirections, cups socket, [weiter]
-  sock="zolma-sig-$$-$RANDOM"
+  tmux_new_socket
   : >"$work/stderr"
   rm -f "$work/pid" "$work/ende"
   local run="env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 TERM=$2 CUPS_SERVER='$4' \
   sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\"' '$zolma' $3 2>'$work/stderr'"
   if [ "${5:-}" = weiter ]; then
     cat >"$work/run.sh" <<RUN
+$(tmux_pane_guard)
 trap 'kill -HUP \$kind 2>/dev/null' HUP
 ulimit -c 0
 cd '$1' || exit 1
@@ -79,6 +82,7 @@ while kill -0 \$kind 2>/dev/null; do wait \$kind; ende=\$?; done
 RUN
   else
     cat >"$work/run.sh" <<RUN
+$(tmux_pane_guard)
 trap ':' HUP
 ulimit -c 0
 cd '$1' || exit 1

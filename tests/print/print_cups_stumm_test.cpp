@@ -27,6 +27,7 @@
 #include "platform/print/printtest.h"
 #include "platform/print/winprint.h"
 #include "platform/ui/scripthost.h"
+#include "tests/common/fixedday.h"
 #include "tests/common/tempdir.h"
 
 namespace {
@@ -171,6 +172,7 @@ class PrintCupsStumm : public ::testing::Test {
     return head == "%PDF-";
   }
 
+  fixedday::Fixed day_;  // the result computed before each printout
   std::string folder_, socket_;
   char saved_[4096] = {0};
 };
