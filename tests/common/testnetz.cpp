@@ -159,6 +159,12 @@ Ausgang auswerten(int code, MsgTrapFrame& frame) {
 
 // ---- the engine when memory runs out --------------------------------------
 
+std::int32_t mitAbschnitten(EbAnfrage a, EbErgebnis* erg) {
+  EbAbschnitte abschnitte;
+  std::memset(&abschnitte, 0, sizeof abschnitte);
+  return EbGfEntfernungsBerechnung(erg, &abschnitte, &a, EB_FLAG_ABSCHNITTE);
+}
+
 VollerPool::VollerPool() {
   MsgTrapFrame frame;
   const int code = MsgTry(frame, [&] {
@@ -189,12 +195,6 @@ bool nteSchlaegtFehl() {
   return true;
 }
 
-std::int32_t rechnen(EbAnfrage a, EbErgebnis* erg) {
-  EbAbschnitte abschnitte;
-  std::memset(&abschnitte, 0, sizeof abschnitte);
-  return EbGfEntfernungsBerechnung(erg, &abschnitte, &a, EB_FLAG_ABSCHNITTE);
-}
-
 std::uint32_t summe(const EbErgebnis& e) {
   return e.hin.kmWzVxt + e.hin.kmDrVxt + e.hin.kmWz + e.hin.kmDr;
 }
@@ -207,9 +207,9 @@ void nteAllokationDurchlaufen(const EbAnfrage& a, std::uint32_t km, const EbAnfr
   for (long n = 1; n < 1000; ++n) {
     SCOPED_TRACE(n);
     if (vorherGelingt) {
-      ASSERT_EQ(rechnen(vorher, &erg), 0);
+      ASSERT_EQ(mitAbschnitten(vorher, &erg), 0);
     } else {
-      ASSERT_NE(rechnen(vorher, &erg), 0);
+      ASSERT_NE(mitAbschnitten(vorher, &erg), 0);
     }
     std::int32_t code = -1;
     gFehlgeschlagen = false;
@@ -217,7 +217,7 @@ void nteAllokationDurchlaufen(const EbAnfrage& a, std::uint32_t km, const EbAnfr
       VollerPool voll;
       UtFaultSetAnyHook(&nteSchlaegtFehl);
       gBis = n;
-      EXPECT_NO_THROW(code = rechnen(a, &erg));
+      EXPECT_NO_THROW(code = mitAbschnitten(a, &erg));
       gBis = 0;
       UtFaultSetAnyHook(nullptr);
     }
@@ -231,7 +231,7 @@ void nteAllokationDurchlaufen(const EbAnfrage& a, std::uint32_t km, const EbAnfr
     EXPECT_EQ(listeEbWegeVar.elements, nullptr);
     EXPECT_EQ(listeEbWegeBhf.elements, nullptr);
     EXPECT_EQ(MsgTopFrame(), nullptr);
-    EXPECT_EQ(rechnen(a, &erg), 0);
+    EXPECT_EQ(mitAbschnitten(a, &erg), 0);
     EXPECT_EQ(summe(erg), km);
     if (!gFehlgeschlagen) break;
   }

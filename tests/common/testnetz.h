@@ -143,6 +143,10 @@ std::vector<EbAbschnitt> bisEndmarke(const EbAbschnitt* liste);
 
 // ---- the engine when memory runs out --------------------------------------
 
+// Runs request a (a copy) with its segments (EB_FLAG_ABSCHNITTE) into erg;
+// returns the engine's code.
+std::int32_t mitAbschnitten(EbAnfrage a, EbErgebnis* erg);
+
 // Every node the engine's result pool holds taken into one slot, given back
 // when it goes: meanwhile the pool cannot give more nodes than it holds.
 class VollerPool {

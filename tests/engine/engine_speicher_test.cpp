@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -23,12 +22,6 @@
 using namespace enginetest;
 
 namespace {
-
-std::int32_t Rechne(EbAnfrage a, EbErgebnis* erg) {
-  EbAbschnitte abschnitte;
-  std::memset(&abschnitte, 0, sizeof abschnitte);
-  return EbGfEntfernungsBerechnung(erg, &abschnitte, &a, EB_FLAG_ABSCHNITTE);
-}
 
 // The rows of a list: the stations in their order.
 void zeileMerken(void* kontext, std::int32_t bahnhof, const EbhfSatz&, std::int32_t km) {
@@ -76,18 +69,18 @@ TEST_F(EngineSpeicher, ARequestWithoutMemoryReturns1999AndSaysSo) {
   EbErgebnis erg;
   {
     KeinNeuerKnoten voll;
-    EXPECT_EQ(Rechne(DialogAnfrage(11, 21), &erg), 1999);
+    EXPECT_EQ(testnetz::mitAbschnitten(DialogAnfrage(11, 21), &erg), 1999);
     EXPECT_TRUE(EbAnfrageOhneSpeicher());
     // Released on the way out: the route lists' arrays and the frame.
     EXPECT_EQ(listeEbWegeVar.elements, nullptr);
     EXPECT_EQ(listeEbWegeBhf.elements, nullptr);
     EXPECT_EQ(MsgTopFrame(), nullptr);
   }
-  EXPECT_EQ(Rechne(DialogAnfrage(11, 21), &erg), 0);
+  EXPECT_EQ(testnetz::mitAbschnitten(DialogAnfrage(11, 21), &erg), 0);
   EXPECT_FALSE(EbAnfrageOhneSpeicher());
   EXPECT_EQ(Summe(erg.hin), 67u);
   // A request that fails for a reason of its own is no lack of memory.
-  EXPECT_NE(Rechne(DialogAnfrage(11, 4711), &erg), 0);
+  EXPECT_NE(testnetz::mitAbschnitten(DialogAnfrage(11, 4711), &erg), 0);
   EXPECT_FALSE(EbAnfrageOhneSpeicher());
 }
 
@@ -153,7 +146,7 @@ TEST_F(EngineSpeicher, AnAllocationFailingInsideARequestIsItsCode) {
   EbAnfrage a = DialogAnfrage(11, 21, 12, 22);
   a.hin.relSchluessel2 = 0;
   EbErgebnis erg;
-  ASSERT_EQ(Rechne(a, &erg), 0);
+  ASSERT_EQ(testnetz::mitAbschnitten(a, &erg), 0);
   ASSERT_EQ(Summe(erg.hin), 81u);
   // A short request first: the result slots then hold few nodes, and the
   // request with vias needs more than the pool has left.

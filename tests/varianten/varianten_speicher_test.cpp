@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/ebanfrage.h"
 #include "engine/ebint.h"
@@ -16,12 +15,6 @@
 using namespace vartest;
 
 namespace {
-
-std::int32_t rechnen(EbAnfrage a, EbErgebnis* erg) {
-  EbAbschnitte abschnitte;
-  std::memset(&abschnitte, 0, sizeof abschnitte);
-  return EbGfEntfernungsBerechnung(erg, &abschnitte, &a, EB_FLAG_ABSCHNITTE);
-}
 
 std::uint32_t km(const EbErgebnis& e) {
   return e.hin.kmWzVxt + e.hin.kmDrVxt + e.hin.kmWz + e.hin.kmDr;
@@ -35,7 +28,7 @@ TEST(VariantenSpeicher, AnAllocationFailingInTheVariantSearchIsTheRequestsCode) 
   a.festeFolge = 0;                                                // the route over the variants
   EbAnfrage leer = testnetz::dialogAnfrage(10, 4711, 0, 0, kTag);  // no such station
   EbErgebnis erg;
-  ASSERT_EQ(rechnen(a, &erg), 0);
+  ASSERT_EQ(testnetz::mitAbschnitten(a, &erg), 0);
   ASSERT_EQ(km(erg), 70u);
 
   // A request that fails at once first leaves the result slots empty, so
