@@ -389,6 +389,18 @@ bool auslassen(Lauf& l, std::int32_t n, char art, std::int32_t gebiet) {
   return true;
 }
 
+/* One candidate station n from EBHF's short record k (record satz): counted,
+** tested for the list, passed by the shortcut or asked for. */
+void kandidat(Lauf& l, std::int32_t n, const DbEbhfKurz& k, std::int32_t satz,
+              EbFuenfzigKmBericht* bericht) {
+  ++l.bericht.kandidaten;
+  melden(n, 'K');
+  if (k.list1 != 'N' || k.list2 != 'N' || k.flagList == 'N') return;
+  if (auslassen(l, n, k.kind, k.tariffArea)) return;
+  EbhfSatz puffer;
+  if (const EbhfSatz* s = DbEbhfRecordAt(satz, &puffer)) anfragen(l, n, *s, bericht);
+}
+
 /* The stations from the walk over EBHF's records. */
 void gehen(Lauf& l, EbFuenfzigKmBericht* bericht) {
   std::int32_t pos = 0;
@@ -397,12 +409,7 @@ void gehen(Lauf& l, EbFuenfzigKmBericht* bericht) {
     if (k->station > static_cast<std::uint32_t>(kLetzteNummer)) break;
     const std::int32_t n = static_cast<std::int32_t>(k->station);
     if (n == l.auftrag.abgang) continue;
-    ++l.bericht.kandidaten;
-    melden(n, 'K');
-    if (k->list1 != 'N' || k->list2 != 'N' || k->flagList == 'N') continue;
-    if (auslassen(l, n, k->kind, k->tariffArea)) continue;
-    EbhfSatz puffer;
-    if (const EbhfSatz* s = DbEbhfRecordAt(satz, &puffer)) anfragen(l, n, *s, bericht);
+    kandidat(l, n, *k, satz, bericht);
   }
 }
 
@@ -524,13 +531,7 @@ void kandidatenGehen(Lauf& l, EbFuenfzigKmBericht* bericht) {
       if (n == l.auftrag.abgang) continue;
       std::int32_t satz = -1;
       const DbEbhfKurz* k = DbEbhfKurzAm(static_cast<std::uint32_t>(n), l.auftrag.tag, &satz);
-      if (k == nullptr) continue;
-      ++l.bericht.kandidaten;
-      melden(n, 'K');
-      if (k->list1 != 'N' || k->list2 != 'N' || k->flagList == 'N') continue;
-      if (auslassen(l, n, k->kind, k->tariffArea)) continue;
-      EbhfSatz puffer;
-      if (const EbhfSatz* s = DbEbhfRecordAt(satz, &puffer)) anfragen(l, n, *s, bericht);
+      if (k != nullptr) kandidat(l, n, *k, satz, bericht);
     }
   }
 }

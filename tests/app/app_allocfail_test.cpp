@@ -71,17 +71,6 @@
 #include "tests/common/allocfail.h"
 #include "tests/common/tempdir.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLMA_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLMA_LEAK_CHECK 1
-#endif
-#endif
-#if defined(ZOLMA_LEAK_CHECK)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,16 +132,12 @@ void entwaffnen() { allocfail::Disarm(); }
   allocfail::Disarm();
   g_bericht->failed = allocfail::Failed() ? 1 : 0;
   g_bericht->count = allocfail::Count();
-#if defined(ZOLMA_LEAK_CHECK)
-  if (__lsan_do_recoverable_leak_check() != 0 && ende != kFalsch) {
+  if (allocfail::Leaked() && ende != kFalsch) {
     ende = kFalsch;
     setText(g_bericht, "memory leaked (see the leak report above); after: " + text);
   } else {
     setText(g_bericht, text);
   }
-#else
-  setText(g_bericht, text);
-#endif
   g_bericht->ende = ende;
   std::fflush(nullptr);
   _exit(0);

@@ -8,6 +8,10 @@
 
 #include "support/utfault.h"
 
+#if ZOLMA_ALLOCFAIL_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 bool g_armed = false;
@@ -60,6 +64,14 @@ void Disarm() {
 
 bool Failed() { return g_failed; }
 long Count() { return g_count; }
+
+bool Leaked() {
+#if ZOLMA_ALLOCFAIL_ASAN
+  return __lsan_do_recoverable_leak_check() != 0;
+#else
+  return false;
+#endif
+}
 void SetCountHook(void (*hook)(long next)) { g_countHook = hook; }
 
 void SetFailureNote(FailureNote note) { g_note = note; }
@@ -70,8 +82,12 @@ void SetFailureNote(FailureNote note) { g_note = note; }
 // end in free, as every allocation above came from malloc or posix_memalign.
 void* operator new(std::size_t n) { return AllocateOrThrow(n, 0); }
 void* operator new[](std::size_t n) { return AllocateOrThrow(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return AllocateOrThrow(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AllocateOrThrow(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  return AllocateOrThrow(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return AllocateOrThrow(n, static_cast<std::size_t>(a));
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n, 0); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n, 0); }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {

@@ -21,6 +21,18 @@
 #ifndef ZOLMA_TESTS_COMMON_ALLOCFAIL_H
 #define ZOLMA_TESTS_COMMON_ALLOCFAIL_H
 
+// 1 in the sanitizer build (AddressSanitizer with its leak check), else 0.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLMA_ALLOCFAIL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLMA_ALLOCFAIL_ASAN 1
+#endif
+#endif
+#ifndef ZOLMA_ALLOCFAIL_ASAN
+#define ZOLMA_ALLOCFAIL_ASAN 0
+#endif
+
 namespace allocfail {
 
 // Counts from zero again and fails the n-th allocation from now (n >= 1).
@@ -31,6 +43,11 @@ void Disarm();
 bool Failed();
 // Allocations counted since the last Arm.
 long Count();
+// Whether memory is leaked now: in the sanitizer build a leak check
+// (LeakSanitizer's recoverable one, which reports the leaks on stderr and
+// lets the process go on), for a run to call before it ends; elsewhere
+// always false.
+bool Leaked();
 
 // Called at the moment the armed allocation fails, before the failing code
 // sees it: with the hooked site that asked (support/utfault.h), or

@@ -11,6 +11,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/dtacc/dm/dm_sten.h"
+#include "engine/ebanfrage.h"
+#include "engine/ebint.h"
+#include "engine/ebkette.h"
+#include "engine/ebliste.h"
+#include "support/utfault.h"
+
 namespace testnetz {
 
 const char* const kAlleTabellen[kTabellenAnzahl] = {"EBGG", "EBGB", "EBHF", "TDRG", "FBRR", "GREN",
@@ -148,6 +155,86 @@ Ausgang auswerten(int code, MsgTrapFrame& frame) {
   MsgFree(frame.received);
   frame.received = nullptr;
   return a;
+}
+
+// ---- the engine when memory runs out --------------------------------------
+
+std::int32_t mitAbschnitten(EbAnfrage a, EbErgebnis* erg) {
+  EbAbschnitte abschnitte;
+  std::memset(&abschnitte, 0, sizeof abschnitte);
+  return EbGfEntfernungsBerechnung(erg, &abschnitte, &a, EB_FLAG_ABSCHNITTE);
+}
+
+VollerPool::VollerPool() {
+  MsgTrapFrame frame;
+  const int code = MsgTry(frame, [&] {
+    slot_ = EbListeBelegen();
+    StenSatz l{};
+    while (EbListenPoolFrei() > 0)
+      EbListeAnfuegen(static_cast<std::uint32_t>(slot_), &l, EB_ELEM_LINIE, 0);
+  });
+  EXPECT_EQ(code, 0);
+}
+
+VollerPool::~VollerPool() {
+  MsgTrapFrame frame;
+  MsgTry(frame, [&] { EbListeFreigeben(static_cast<std::uint32_t>(slot_)); });
+}
+
+namespace {
+
+long gBis = 0;  // 0: off; else the hooked allocations left until the failing one
+bool gFehlgeschlagen = false;
+bool nteSchlaegtFehl() {
+  // The engine's own sites; the typed lists and the message contexts end
+  // the process when they fail (the support runtime's own ends).
+  const UtFaultSite site = UtFaultAskingSite();
+  if (site != kUtFaultEbKette && site != kUtFaultEbSpeicher) return false;
+  if (gBis == 0 || --gBis != 0) return false;
+  gFehlgeschlagen = true;
+  return true;
+}
+
+std::uint32_t summe(const EbErgebnis& e) {
+  return e.hin.kmWzVxt + e.hin.kmDrVxt + e.hin.kmWz + e.hin.kmDr;
+}
+
+}  // namespace
+
+void nteAllokationDurchlaufen(const EbAnfrage& a, std::uint32_t km, const EbAnfrage& vorher,
+                              bool vorherGelingt, int* ohneSpeicher) {
+  EbErgebnis erg;
+  for (long n = 1; n < 1000; ++n) {
+    SCOPED_TRACE(n);
+    if (vorherGelingt) {
+      ASSERT_EQ(mitAbschnitten(vorher, &erg), 0);
+    } else {
+      ASSERT_NE(mitAbschnitten(vorher, &erg), 0);
+    }
+    std::int32_t code = -1;
+    gFehlgeschlagen = false;
+    {
+      VollerPool voll;
+      UtFaultSetAnyHook(&nteSchlaegtFehl);
+      gBis = n;
+      EXPECT_NO_THROW(code = mitAbschnitten(a, &erg));
+      gBis = 0;
+      UtFaultSetAnyHook(nullptr);
+    }
+    if (code == 0) {
+      EXPECT_EQ(summe(erg), km);
+    } else {
+      EXPECT_EQ(code, 1999);
+      EXPECT_TRUE(EbAnfrageOhneSpeicher());
+      ++*ohneSpeicher;
+    }
+    EXPECT_EQ(listeEbWegeVar.elements, nullptr);
+    EXPECT_EQ(listeEbWegeBhf.elements, nullptr);
+    EXPECT_EQ(MsgTopFrame(), nullptr);
+    EXPECT_EQ(mitAbschnitten(a, &erg), 0);
+    EXPECT_EQ(summe(erg), km);
+    if (!gFehlgeschlagen) break;
+  }
 }
 
 }  // namespace testnetz

@@ -15,7 +15,9 @@
 //   - a type '1' request as the main dialog fills it;
 //   - fangen, which runs code inside a trap frame and reports the raise,
 //     and the reading of a message record's parameters;
-//   - the segment list of one direction up to its end mark.
+//   - the segment list of one direction up to its end mark;
+//   - the engine when memory runs out: the result pool held full, and a
+//     request run with the n-th allocation of the engine's sites failing.
 //
 // Each area keeps its own network contents, day and flag letters in a thin
 // header of its own over this one.
@@ -138,6 +140,37 @@ EbAnfrage dialogAnfrage(std::int32_t von, std::int32_t nach, std::int32_t via1, 
 
 // The segments of one direction's list up to its end mark.
 std::vector<EbAbschnitt> bisEndmarke(const EbAbschnitt* liste);
+
+// ---- the engine when memory runs out --------------------------------------
+
+// Runs request a (a copy) with its segments (EB_FLAG_ABSCHNITTE) into erg;
+// returns the engine's code.
+std::int32_t mitAbschnitten(EbAnfrage a, EbErgebnis* erg);
+
+// Every node the engine's result pool holds taken into one slot, given back
+// when it goes: meanwhile the pool cannot give more nodes than it holds.
+class VollerPool {
+ public:
+  VollerPool();
+  ~VollerPool();
+  VollerPool(const VollerPool&) = delete;
+  VollerPool& operator=(const VollerPool&) = delete;
+
+ private:
+  std::int32_t slot_ = -1;
+};
+
+// Request a, for n = 1, 2, ..., with the pool full and the n-th allocation
+// of the engine's hooked sites (the node-list store, the pool's nodes)
+// failing; `vorher` runs first each time (succeeding or failing as
+// `vorherGelingt` says) to leave the result slots as the case needs. Each
+// time a returns 0 with `km` kilometres or 1999 with its lack of memory
+// (EbAnfrageOhneSpeicher); nothing but its code leaves it, it releases the
+// route lists and its frame, and the same request again is right. Ends
+// when no allocation failed; *ohneSpeicher counts the runs that returned
+// 1999. Call it inside ASSERT_NO_FATAL_FAILURE.
+void nteAllokationDurchlaufen(const EbAnfrage& a, std::uint32_t km, const EbAnfrage& vorher,
+                              bool vorherGelingt, int* ohneSpeicher);
 
 // ---- raises and messages ----------------------------------------------------
 

@@ -48,28 +48,17 @@
 #include "tests/data/toolrun.h"
 #include "tools/zolmanet/netcli.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLMA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLMA_ASAN 1
-#endif
-#endif
-#ifdef ZOLMA_ASAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 
 // How a run ended, as a child reports it through the pipe.
 enum Kind : int {
-  kRefused = 0,   // exit 1, one line, the folder as it was
-  kComplete = 1,  // exit 0, the data set of a normal run
-  kUnfailed = 2,  // the run saw fewer than n allocations (and completed)
-  kWrong = 3,     // anything else: msg says what
-  kRunnerDone = 4 // the runner's end: n = allocations counted, from = first n run from the start
+  kRefused = 0,    // exit 1, one line, the folder as it was
+  kComplete = 1,   // exit 0, the data set of a normal run
+  kUnfailed = 2,   // the run saw fewer than n allocations (and completed)
+  kWrong = 3,      // anything else: msg says what
+  kRunnerDone = 4  // the runner's end: n = allocations counted, from = first n run from the start
 };
 
 // One report, small enough to be written to a pipe at once.
@@ -85,13 +74,13 @@ static_assert(sizeof(Report) < PIPE_BUF);
 // What every process of one scenario needs, set up before the first fork;
 // nothing of it is allocated after that.
 struct Scenario {
-  bool existing = false;              // a previous data set and user files in the folder
-  std::map<std::string, std::string> before;  // the folder before a run (existing)
+  bool existing = false;                        // a previous data set and user files in the folder
+  std::map<std::string, std::string> before;    // the folder before a run (existing)
   std::map<std::string, std::string> expected;  // the folder after a complete run
   std::vector<std::pair<std::string, std::string>> setup;  // "out/NAME", bytes
-  std::string base;                   // the folder of the children's folders
-  std::string description;            // absolute
-  std::vector<char> descriptionArg;   // the same, for argv
+  std::string base;                                        // the folder of the children's folders
+  std::string description;                                 // absolute
+  std::vector<char> descriptionArg;                        // the same, for argv
   int pipeOut = -1;
   long stride = 1;       // the ladder's
   long writeStride = 1;  // the checkpoint's
@@ -99,7 +88,7 @@ struct Scenario {
 };
 
 const Scenario* g_sc = nullptr;
-int g_running = 0;       // children of this process still running
+int g_running = 0;  // children of this process still running
 constexpr int kMaxJobs = 8;
 pid_t g_pid[kMaxJobs] = {};  // the running children and their n
 long g_pidN[kMaxJobs] = {};
@@ -268,12 +257,10 @@ Report Judge(long n, int rc) {
   allocfail::Disarm();
   std::fflush(stdout);
   std::fflush(stderr);
-#ifdef ZOLMA_ASAN
-  if (__lsan_do_recoverable_leak_check() != 0) {
+  if (allocfail::Leaked()) {
     std::snprintf(r.msg, sizeof r.msg, "leak (exit %d)", rc);
     return r;
   }
-#endif
   const std::string err = toolrun::Slurp("stderr.txt");
   std::map<std::string, std::string> now;
   if (fs::exists("out")) now = toolrun::Contents("out");
@@ -401,7 +388,7 @@ void StartRunner(long id, int in, Tally* t) {
 // n (about 57,000 runs: minutes, not for every CI run).
 long Stride() {
   if (const char* s = std::getenv("ZOLMA_ALLOCFAIL_STRIDE")) return std::max(1L, std::atol(s));
-#ifdef ZOLMA_ASAN
+#if ZOLMA_ALLOCFAIL_ASAN
   return 1999;
 #else
   return 199;
@@ -412,8 +399,9 @@ long Stride() {
 // are tried (ZOLMA_ALLOCFAIL_WRITE_STRIDE); in the sanitizer build, where
 // each run costs several times more, a share of them.
 long WriteStride() {
-  if (const char* s = std::getenv("ZOLMA_ALLOCFAIL_WRITE_STRIDE")) return std::max(1L, std::atol(s));
-#ifdef ZOLMA_ASAN
+  if (const char* s = std::getenv("ZOLMA_ALLOCFAIL_WRITE_STRIDE"))
+    return std::max(1L, std::atol(s));
+#if ZOLMA_ALLOCFAIL_ASAN
   return 5;
 #else
   return 1;
@@ -439,9 +427,9 @@ void RunScenario(bool existing) {
 
   // The normal run gives the expected data set.
   fs::create_directories(dir.path() / "ref");
-  const toolrun::Run ref = toolrun::Shell(std::string(ZOLMANET_EXE) + " -o " +
-                                              (dir.path() / "ref").string() + " " + sc.description,
-                                          dir.path());
+  const toolrun::Run ref = toolrun::Shell(
+      std::string(ZOLMANET_EXE) + " -o " + (dir.path() / "ref").string() + " " + sc.description,
+      dir.path());
   ASSERT_EQ(ref.status, 0) << ref.err;
   sc.expected = toolrun::Contents(dir.path() / "ref");
   ASSERT_EQ(sc.expected.size(), 9u);
@@ -490,7 +478,8 @@ void RunScenario(bool existing) {
       "the folder changes) with %d jobs\n",
       existing ? "existing folder" : "fresh folder", t.total, runs,
       sc.stride == LONG_MAX ? "none" : ("every " + std::to_string(sc.stride) + ". n").c_str(),
-      t.fromStart, sc.writeStride, t.refused, t.outOfMemory, t.complete, t.unfailed, t.wrong.size(), secs, ladderSecs, sc.jobs);
+      t.fromStart, sc.writeStride, t.refused, t.outOfMemory, t.complete, t.unfailed, t.wrong.size(),
+      secs, ladderSecs, sc.jobs);
   EXPECT_EQ(t.unfailed, 1) << "exactly the run past the last allocation sees no failure";
   EXPECT_GT(t.fromStart, t.total / 2) << "the output folder changes near the end";
   for (size_t i = 0; i < std::min<size_t>(t.wrong.size(), 20); ++i) ADD_FAILURE() << t.wrong[i];

@@ -6,17 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <vector>
 
 #include "common/dtacc/dm/dm_fastpath.h"
-#include "common/dtacc/dm/dm_sten.h"
 #include "engine/eb.h"
 #include "engine/ebanfrage.h"
 #include "engine/ebfuenfzig.h"
 #include "engine/ebint.h"
-#include "engine/ebkette.h"
 #include "engine/ebliste.h"
 #include "support/msg.h"
 #include "support/utfault.h"
@@ -25,12 +22,6 @@
 using namespace enginetest;
 
 namespace {
-
-std::int32_t Rechne(EbAnfrage a, EbErgebnis* erg) {
-  EbAbschnitte abschnitte;
-  std::memset(&abschnitte, 0, sizeof abschnitte);
-  return EbGfEntfernungsBerechnung(erg, &abschnitte, &a, EB_FLAG_ABSCHNITTE);
-}
 
 // The rows of a list: the stations in their order.
 void zeileMerken(void* kontext, std::int32_t bahnhof, const EbhfSatz&, std::int32_t km) {
@@ -47,29 +38,17 @@ std::vector<std::int32_t> Liste(EbListenAnfrageFn fn = nullptr) {
 
 // A pool that cannot grow: every node it holds taken into one slot, and
 // every allocation of a new node failing.
-class VollerPool {
+class KeinNeuerKnoten {
  public:
-  VollerPool() {
-    MsgTrapFrame frame;
-    const int code = MsgTry(frame, [&] {
-      slot_ = EbListeBelegen();
-      StenSatz l{};
-      while (EbListenPoolFrei() > 0)
-        EbListeAnfuegen(static_cast<std::uint32_t>(slot_), &l, EB_ELEM_LINIE, 0);
-    });
-    EXPECT_EQ(code, 0);
+  KeinNeuerKnoten() {
     UtFaultSetAnyHook([] { return UtFaultAskingSite() == kUtFaultEbKette; });
   }
-  ~VollerPool() {
-    UtFaultSetAnyHook(nullptr);
-    MsgTrapFrame frame;
-    MsgTry(frame, [&] { EbListeFreigeben(static_cast<std::uint32_t>(slot_)); });
-  }
-  VollerPool(const VollerPool&) = delete;
-  VollerPool& operator=(const VollerPool&) = delete;
+  ~KeinNeuerKnoten() { UtFaultSetAnyHook(nullptr); }
+  KeinNeuerKnoten(const KeinNeuerKnoten&) = delete;
+  KeinNeuerKnoten& operator=(const KeinNeuerKnoten&) = delete;
 
  private:
-  std::int32_t slot_ = -1;
+  testnetz::VollerPool voll_;
 };
 
 class EngineSpeicher : public ::testing::Test {
@@ -89,19 +68,19 @@ class EngineSpeicher : public ::testing::Test {
 TEST_F(EngineSpeicher, ARequestWithoutMemoryReturns1999AndSaysSo) {
   EbErgebnis erg;
   {
-    VollerPool voll;
-    EXPECT_EQ(Rechne(DialogAnfrage(11, 21), &erg), 1999);
+    KeinNeuerKnoten voll;
+    EXPECT_EQ(testnetz::mitAbschnitten(DialogAnfrage(11, 21), &erg), 1999);
     EXPECT_TRUE(EbAnfrageOhneSpeicher());
     // Released on the way out: the route lists' arrays and the frame.
     EXPECT_EQ(listeEbWegeVar.elements, nullptr);
     EXPECT_EQ(listeEbWegeBhf.elements, nullptr);
     EXPECT_EQ(MsgTopFrame(), nullptr);
   }
-  EXPECT_EQ(Rechne(DialogAnfrage(11, 21), &erg), 0);
+  EXPECT_EQ(testnetz::mitAbschnitten(DialogAnfrage(11, 21), &erg), 0);
   EXPECT_FALSE(EbAnfrageOhneSpeicher());
   EXPECT_EQ(Summe(erg.hin), 67u);
   // A request that fails for a reason of its own is no lack of memory.
-  EXPECT_NE(Rechne(DialogAnfrage(11, 4711), &erg), 0);
+  EXPECT_NE(testnetz::mitAbschnitten(DialogAnfrage(11, 4711), &erg), 0);
   EXPECT_FALSE(EbAnfrageOhneSpeicher());
 }
 
@@ -110,7 +89,7 @@ TEST_F(EngineSpeicher, AListEndsWhenARequestRunsOutOfMemory) {
     SCOPED_TRACE(schnell);
     DbSetFastPaths(schnell);
     {
-      VollerPool voll;
+      KeinNeuerKnoten voll;
       EXPECT_THROW(Liste(), std::bad_alloc);
     }
     // Nothing lost: the same list again is whole.
@@ -127,7 +106,7 @@ bool gMitEngine = false;  // the failing request runs the engine first
 std::int32_t MitFehler(EbErgebnis* erg, EbAbschnitte* ab, EbAnfrage* a, std::uint32_t flags) {
   if (a->hin.ibn != gFehlerStation) return EbGfEntfernungsBerechnung(erg, ab, a, flags);
   if (gMitEngine) {
-    VollerPool voll;  // the engine's own request runs out of memory ...
+    KeinNeuerKnoten voll;  // the engine's own request runs out of memory ...
     EbGfEntfernungsBerechnung(erg, ab, a, flags);
   }
   return gFehlerCode;  // ... but the answer is this code
@@ -163,53 +142,17 @@ TEST_F(EngineSpeicher, AStationsOwnFailureLeavesJustThatStationOut) {
 // turn (the node-list store, the pool's nodes): the request returns 0 with
 // its answer, or 1999 with its lack of memory; nothing but its code leaves
 // it, it releases what it holds, and the same request again is right.
-long gSitesBis = 0;
-bool gSitesFehlgeschlagen = false;
-bool sitesSchlagenFehl() {
-  // The engine's own sites; the typed lists and the message contexts end
-  // the process when they fail (the support runtime's own ends).
-  const UtFaultSite site = UtFaultAskingSite();
-  if (site != kUtFaultEbKette && site != kUtFaultEbSpeicher) return false;
-  if (gSitesBis == 0 || --gSitesBis != 0) return false;
-  gSitesFehlgeschlagen = true;
-  return true;
-}
-
 TEST_F(EngineSpeicher, AnAllocationFailingInsideARequestIsItsCode) {
   EbAnfrage a = DialogAnfrage(11, 21, 12, 22);
   a.hin.relSchluessel2 = 0;
   EbErgebnis erg;
-  ASSERT_EQ(Rechne(a, &erg), 0);
+  ASSERT_EQ(testnetz::mitAbschnitten(a, &erg), 0);
   ASSERT_EQ(Summe(erg.hin), 81u);
+  // A short request first: the result slots then hold few nodes, and the
+  // request with vias needs more than the pool has left.
   int ohneSpeicher = 0;
-  for (long n = 1; n < 1000; ++n) {
-    SCOPED_TRACE(n);
-    // A short request first: the result slots then hold few nodes, and the
-    // request with vias needs more than the pool has left.
-    ASSERT_EQ(Rechne(DialogAnfrage(22, 21), &erg), 0);
-    std::int32_t code = -1;
-    gSitesFehlgeschlagen = false;
-    {
-      VollerPool voll;
-      UtFaultSetAnyHook(&sitesSchlagenFehl);
-      gSitesBis = n;
-      EXPECT_NO_THROW(code = Rechne(a, &erg));
-      gSitesBis = 0;
-    }
-    if (code == 0) {
-      EXPECT_EQ(Summe(erg.hin), 81u);
-    } else {
-      EXPECT_EQ(code, 1999);
-      EXPECT_TRUE(EbAnfrageOhneSpeicher());
-      ++ohneSpeicher;
-    }
-    EXPECT_EQ(listeEbWegeVar.elements, nullptr);
-    EXPECT_EQ(listeEbWegeBhf.elements, nullptr);
-    EXPECT_EQ(MsgTopFrame(), nullptr);
-    EXPECT_EQ(Rechne(a, &erg), 0);
-    EXPECT_EQ(Summe(erg.hin), 81u);
-    if (!gSitesFehlgeschlagen) break;
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      testnetz::nteAllokationDurchlaufen(a, 81, DialogAnfrage(22, 21), true, &ohneSpeicher));
   EXPECT_GT(ohneSpeicher, 0);  // the request did need new nodes
 }
 

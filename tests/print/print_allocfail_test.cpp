@@ -43,17 +43,6 @@
 #include "tests/common/allocfail.h"
 #include "tests/print/druckhilfe.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLMA_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLMA_LEAK_CHECK 1
-#endif
-#endif
-#if defined(ZOLMA_LEAK_CHECK)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,9 +176,7 @@ bool ListeDrucken(int* boxen) {
   // The backend goes: cairo's and fontconfig's caches are let go, which
   // asserts when a cairo object is still alive.
   PrTestUninstall();
-#if defined(ZOLMA_LEAK_CHECK)
-  if (__lsan_do_recoverable_leak_check() != 0) Falsch(n, "memory leaked (see the report above)");
-#endif
+  if (allocfail::Leaked()) Falsch(n, "memory leaked (see the report above)");
   std::fflush(nullptr);
   if (n == LONG_MAX) {
     // The run without failure reports the pages of a whole printout.

@@ -90,29 +90,6 @@ Antwort rechnen(EbAnfrage a) {
   return r;
 }
 
-// Origin 10, destination 20. Profile 1:
-//   entry 7 (rank 5, relation flags 0x01): 10 -> 31 (threshold 100),
-//                                          20 -> 41 (threshold 0)
-//   entry 8 (rank 3, relation flags 0x01): 10 -> 31 (threshold 10)
-// Lines: 31-41 70 km, 31-20 50 km, 10-41 80 km, 10-20 90 km.
-// The variants in order: (7,7) 31->41 fails the threshold 100 at 70 km,
-// (7,8) 31->20 fails it at 50 km, (8,7) 31->41 meets entry 8's threshold
-// 10 and destination threshold 0: the route, its km from the cache.
-Netz schwellenNetz() {
-  Netz n;
-  for (std::uint32_t s : {10u, 20u, 31u, 41u}) n.station(s);
-  n.linie(31, 41, 70);
-  n.linie(20, 31, 50);
-  n.linie(10, 41, 80);
-  n.linie(10, 20, 90);
-  n.profil(1, 7, 5, 0x01);
-  n.profil(1, 8, 3, 0x01);
-  n.abbild(7, 10, 31, "Nord hoch", 100);
-  n.abbild(7, 20, 41, "Sued", 0);
-  n.abbild(8, 10, 31, "Nord tief", 10);
-  return n;
-}
-
 TEST(VariantenRoute, FirstVariantFailsTheThresholdALaterOnePasses) {
   Umgebung u(schwellenNetz());
   ASSERT_EQ(u.initCode, 0);

@@ -94,27 +94,6 @@ std::string RandomSuffix() {
   return s;
 }
 
-/* An open file descriptor, closed when it goes. */
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  /* Closes it, reporting a failure (a delayed write error). */
-  void Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) ThrowErrno();
-  }
-
- private:
-  int fd_;
-};
-
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -125,6 +104,16 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+Fd::~Fd() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void Fd::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) ThrowErrno();
+}
 
 int RemoveOnSignal(const std::string& path, bool folder) {
   if (path.size() >= PATH_MAX) return -1;

@@ -30,6 +30,22 @@
 
 namespace zolmanet {
 
+/* An open file descriptor (-1: none), closed when it goes. */
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd();
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  /* Closes it, throwing a std::system_error on a failure (a delayed write
+  ** error). */
+  void Close();
+
+ private:
+  int fd_;
+};
+
 /* Removes a name when SIGINT, SIGTERM or SIGHUP ends the program: a file
 ** (unlinked, a link itself, never its target) or a folder (removed when
 ** empty, after every file; the folders in the reverse order of their
