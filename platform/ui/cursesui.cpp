@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/ui/cp1252.h"
+#include "platform/ui/procsig.h"
 #include "platform/ui/termkeys.h"
 #include "platform/ui/termtext.h"
 
@@ -810,39 +811,9 @@ ControlState* hit(CDialog& d, int row, int col, int& listIndex) {
   return nullptr;
 }
 
-// The signals that end the program from outside: the process's own state,
-// file-scope since their handler must reach it. The handler only
-// notes the first (g_endSignal) and wakes the wait for input through a
-// pipe (g_wake); where a key is awaited, the note ends the dialogs as
+// The signals that end the program from outside are noted by procsig
+// (procsig.h); where a key is awaited, the note ends the dialogs as
 // Ctrl+C does, and the program then ends by that signal (EndingSignal).
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-volatile std::sig_atomic_t g_endSignal = 0;
-int g_wake[2] = {-1, -1};
-struct sigaction g_savedActions[std::size(kEndSignals)];
-
-void onEndSignal(int sig) {
-  if (!g_endSignal) g_endSignal = sig;
-  int saved = errno;
-  if (g_wake[1] >= 0) (void)!::write(g_wake[1], "", 1);
-  errno = saved;
-}
-
-// The handlers, without SA_RESTART, so that a wait is cut short. A
-// signal the program was started to ignore (nohup) stays ignored.
-void catchEndSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = onEndSignal;
-  sigemptyset(&sa.sa_mask);
-  for (size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], nullptr, &g_savedActions[i]);
-    if (g_savedActions[i].sa_handler != SIG_IGN) sigaction(kEndSignals[i], &sa, nullptr);
-  }
-}
-
-void releaseEndSignals() {
-  for (size_t i = 0; i < std::size(kEndSignals); ++i)
-    sigaction(kEndSignals[i], &g_savedActions[i], nullptr);
-}
 
 // True when the terminal has been hung up (closed): it answers nothing
 // but EIO, and nothing more is written to it.
@@ -862,15 +833,15 @@ bool terminalGone() {
 int cursesUnit(int waitMs) {
   timeout(0);
   int c = getch();
-  while (c == ERR && !g_endSignal && waitMs != 0) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  while (c == ERR && !procsig::EndSignal() && waitMs != 0) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {procsig::WakeFd(), POLLIN, 0}};
     int ready = ::poll(fds, 2, waitMs);
     if (ready == 0) break;  // nothing within waitMs
     c = getch();
     if (c == ERR && ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) && terminalGone()) {
       // The terminal was closed: the program ends as by the hang-up's
       // signal, whether or not that reaches it.
-      g_endSignal = SIGHUP;
+      procsig::NoteEndSignal(SIGHUP);
       break;
     }
     // The input failed or ended, or a wait with an end was cut short.
@@ -889,7 +860,7 @@ using Key = TermKey;
 Key readKey(TermKeyReader& keys) {
   Key k = keys.Next();
   if (k.none()) k.isKey = true;
-  if (k.is(TermKeyReader::kCtrlC) || g_endSignal) throw UiInterrupt{};
+  if (k.is(TermKeyReader::kCtrlC) || procsig::EndSignal()) throw UiInterrupt{};
   return k;
 }
 
@@ -1150,24 +1121,15 @@ CursesHost::CursesHost() {
   auto in = std::make_unique<TermInput>(codeset);
   TermScrollGlyphs bar = TermScrollBarGlyphs(codeset);
   auto keys = std::make_unique<TermKeyReader>(cursesUnit, *in);
-  int wake[2];
-  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw UiError(kStartFailed +
-                  "das Terminal laesst sich nicht einrichten (pipe: " + std::strerror(errno) + ")");
   // The handlers come first, so that the curses library keeps its own
   // (which would end the program at once) out of their way.
-  g_endSignal = 0;
-  g_wake[0] = wake[0];
-  g_wake[1] = wake[1];
-  catchEndSignals();
+  if (!procsig::Catch())
+    throw UiError(kStartFailed +
+                  "das Terminal laesst sich nicht einrichten (pipe: " + std::strerror(errno) + ")");
   try {
     screen_ = openTerminal();
   } catch (...) {
-    releaseEndSignals();
-    for (int& fd : g_wake) {
-      ::close(fd);
-      fd = -1;
-    }
+    procsig::Release();
     throw;
   }
   out_ = std::move(out);
@@ -1195,7 +1157,7 @@ CursesHost::CursesHost() {
 CursesHost::~CursesHost() {
   // A terminal that was closed gets nothing more: the screen's last
   // words go nowhere.
-  if (g_endSignal && terminalGone()) {
+  if (procsig::EndSignal() && terminalGone()) {
     int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
       ::dup2(null, STDOUT_FILENO);
@@ -1204,11 +1166,7 @@ CursesHost::~CursesHost() {
   }
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
-  releaseEndSignals();
-  for (int& fd : g_wake) {
-    ::close(fd);
-    fd = -1;
-  }
+  procsig::Release();
   keys_.reset();
   in_.reset();
   out_.reset();
@@ -1292,11 +1250,11 @@ int CursesHost::MessageBox(CWnd*, const std::string& text, const std::string& ca
 }
 
 bool CursesHost::WaitNote(const std::string& note) {
-  if (g_endSignal) return false;
+  if (procsig::EndSignal()) return false;
   Painter paint(*out_, bar_);
   paint.drawStatus(" " + TermFitNote(*out_, note, COLS - 1));
   refresh();
   return true;
 }
 
-int CursesHost::EndingSignal() { return g_endSignal; }
+int CursesHost::EndingSignal() { return procsig::EndSignal(); }
