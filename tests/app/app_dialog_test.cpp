@@ -4,7 +4,9 @@
 // and its result display, and the 50 km list. A stand-in for the engine
 // (ZolmaTestSetEngine) shows the request sent and the display of answers,
 // errors and raises that the sample data cannot produce.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -30,6 +33,7 @@
 #include "msgtext/msgformat.h"
 #include "platform/ui/scripthost.h"
 #include "support/msg.h"
+#include "support/utdatenordner.h"
 #include "support/utday.h"
 #include "support/utname.h"
 #include "tests/common/tempdir.h"
@@ -673,6 +677,113 @@ TEST_F(AppDialog, FailedStartUpReportsWhy) {
     // No message file was written on the way.
     EXPECT_FALSE(fs::exists(data.dir() / "ZOLMACE.TXT"));
   }
+  MsgFormatTestReset();
+}
+
+// A data folder that holds the working folder of a zolmanet run killed
+// before its set stood whole is not read: the start-up fails at once with
+// one line on what happened and what to do. The working folder of a run
+// that lives (it holds its lock: the set in the folder is the previous
+// one, whole) or whose every new file stands in place is no reason to
+// refuse.
+TEST_F(AppDialog, AHalfPlacedDataSetIsNotRead) {
+  const std::string stage = ".zolmanet-Ab12Cd";
+  const struct {
+    const char* name;
+    bool lockHeld;    // the run lives
+    bool allPlaced;   // every new file stands in place
+    bool refused;
+  } cases[] = {
+      {"killed while placing", false, false, true},
+      {"alive", true, false, false},
+      {"killed with every file in place", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MsgFormatTestReset();
+    DataCopy data("halb");
+    const fs::path work = data.dir() / stage;
+    fs::create_directories(work);
+    { std::ofstream(work / "lock") << "4711\n"; }
+    for (const char* f : {"DMSTEN", "DMPBHF"}) {
+      if (c.allPlaced) {
+        fs::create_hard_link(data.dir() / f, work / (std::string(f) + ".neu"));
+      } else {
+        fs::copy_file(data.dir() / f, work / (std::string(f) + ".neu"));
+        if (!c.lockHeld) fs::rename(data.dir() / f, work / (std::string(f) + ".alt"));
+      }
+    }
+    const int lock = open((work / "lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    if (c.lockHeld) {
+      ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    }
+    ScriptHost host;
+    if (c.refused) {
+      host.expectBox("Fehler bei der Initialisierung", "Fehler");
+    } else {
+      host.key(VK_ESCAPE);
+    }
+    RunEnd end;
+    EXPECT_EQ(startApp(data.dir(), &end), FALSE);
+    close(lock);
+    EXPECT_EQ(host.remaining(), 0u);
+    EXPECT_EQ(end.exitCode, c.refused ? 1 : 0);
+    if (!c.refused) {
+      EXPECT_TRUE(end.report.empty());
+      continue;
+    }
+    EXPECT_TRUE(host.dialogsRun().empty());
+    EXPECT_FALSE(DbIsLoaded(&DbFehlTab));
+    ASSERT_EQ(end.report.size(), 3u);
+    EXPECT_EQ(end.report[0], "Fehler bei der Initialisierung");
+    EXPECT_EQ(end.report[1],
+              "Datensatz unvollstaendig: ein Lauf von zolmanet in diesen Ordner wurde abgebrochen "
+              "(" + stage + "); zolmanet noch einmal in diesen Ordner schreiben lassen (-o), das "
+              "stellt den Datensatz wieder her oder vervollstaendigt ihn");
+    EXPECT_EQ(end.report[2].rfind("Das Programm liest seine Datendateien (DMFEHL, ", 0), 0u);
+    EXPECT_NE(end.report[2].find(data.dir().string()), std::string::npos);
+  }
+  MsgFormatTestReset();
+}
+
+// While a zolmanet run puts its files in place (it holds the folder's lock
+// exclusively; here the test stands in for it, with the station names not
+// yet in place), the start-up waits; once the run is done, the program
+// starts on the whole set.
+bool g_startWaited = false;
+std::function<void()> g_placeRest;
+void PlaceRest() {
+  g_startWaited = true;
+  if (g_placeRest) g_placeRest();
+}
+
+TEST_F(AppDialog, TheStartUpWaitsWhileARunPlacesFiles) {
+  MsgFormatTestReset();
+  DataCopy data("warten");
+  const fs::path aside = data.dir().parent_path() / (data.dir().filename().string() + ".DMPBHF");
+  fs::rename(data.dir() / "DMPBHF", aside);
+  int placing = open(data.dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(placing, 0);
+  ASSERT_EQ(flock(placing, LOCK_EX), 0);
+  g_startWaited = false;
+  g_placeRest = [&] {
+    fs::rename(aside, data.dir() / "DMPBHF");
+    close(placing);
+    placing = -1;
+  };
+  g_utDatenordnerWartet = &PlaceRest;
+  ScriptHost host;
+  host.key(VK_ESCAPE);
+  RunEnd end;
+  EXPECT_EQ(startApp(data.dir(), &end), FALSE);
+  g_utDatenordnerWartet = nullptr;
+  g_placeRest = nullptr;
+  if (placing >= 0) close(placing);
+  EXPECT_TRUE(g_startWaited);
+  EXPECT_EQ(host.remaining(), 0u);
+  EXPECT_EQ(end.exitCode, 0);
+  EXPECT_TRUE(end.report.empty());
   MsgFormatTestReset();
 }
 
