@@ -688,6 +688,27 @@ TEST_F(AppDialog, FailedStartUpReportsWhy) {
   MsgFormatTestReset();
 }
 
+// Runs the program in dir: refused, the start-up shows its failure box and
+// no dialog; otherwise the main dialog runs and Escape ends it.
+RunEnd startRefusedOrNot(const fs::path& dir, bool refused) {
+  ScriptHost host;
+  if (refused) {
+    host.expectBox("Fehler bei der Initialisierung", "Fehler");
+  } else {
+    host.key(VK_ESCAPE);
+  }
+  RunEnd end;
+  EXPECT_EQ(startApp(dir, &end), FALSE);
+  EXPECT_EQ(host.remaining(), 0u);
+  EXPECT_EQ(end.exitCode, refused ? 1 : 0);
+  if (refused) {
+    EXPECT_TRUE(host.dialogsRun().empty());
+  } else {
+    EXPECT_TRUE(end.report.empty());
+  }
+  return end;
+}
+
 // A data folder that holds the working folder of a zolmanet run killed
 // before its set stood whole is not read: the start-up fails at once with
 // one line on what happened and what to do. The working folder of a run
@@ -719,22 +740,9 @@ TEST_F(AppDialog, AHalfPlacedDataSetIsNotRead) {
     if (c.lockHeld) {
       ASSERT_EQ(flock(lock, LOCK_EX), 0);
     }
-    ScriptHost host;
-    if (c.refused) {
-      host.expectBox("Fehler bei der Initialisierung", "Fehler");
-    } else {
-      host.key(VK_ESCAPE);
-    }
-    RunEnd end;
-    EXPECT_EQ(startApp(data.dir(), &end), FALSE);
+    const RunEnd end = startRefusedOrNot(data.dir(), c.refused);
     close(lock);
-    EXPECT_EQ(host.remaining(), 0u);
-    EXPECT_EQ(end.exitCode, c.refused ? 1 : 0);
-    if (!c.refused) {
-      EXPECT_TRUE(end.report.empty());
-      continue;
-    }
-    EXPECT_TRUE(host.dialogsRun().empty());
+    if (!c.refused) continue;
     EXPECT_FALSE(DbIsLoaded(&DbFehlTab));
     ASSERT_EQ(end.report.size(), 3u);
     EXPECT_EQ(end.report[0], "Fehler bei der Initialisierung");
@@ -797,35 +805,19 @@ TEST_F(AppDialog, AFolderThatAKilledZolmanetLeftIsRefusedUntilTheNextRun) {
     DataCopy data("abbruch");
     const int killed = Zolmanet(data.dir(), c.step, c.file);
     ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
-    {
-      ScriptHost host;
-      if (c.refused) {
-        host.expectBox("Fehler bei der Initialisierung", "Fehler");
-      } else {
-        host.key(VK_ESCAPE);
-      }
-      RunEnd end;
-      EXPECT_EQ(startApp(data.dir(), &end), FALSE);
-      EXPECT_EQ(host.remaining(), 0u);
-      EXPECT_EQ(end.exitCode, c.refused ? 1 : 0);
-      if (c.refused) {
-        ASSERT_EQ(end.report.size(), 3u);
-        EXPECT_EQ(end.report[1].rfind("Datensatz unvollstaendig: ein Lauf von zolmanet in diesen "
-                                      "Ordner wurde abgebrochen (.zolmanet-",
-                                      0),
-                  0u)
-            << end.report[1];
-      }
+    const RunEnd end = startRefusedOrNot(data.dir(), c.refused);
+    if (c.refused) {
+      ASSERT_EQ(end.report.size(), 3u);
+      EXPECT_EQ(end.report[1].rfind("Datensatz unvollstaendig: ein Lauf von zolmanet in diesen "
+                                    "Ordner wurde abgebrochen (.zolmanet-",
+                                    0),
+                0u)
+          << end.report[1];
     }
     // The next run puts the folder right; the program starts on it.
     ASSERT_EQ(Zolmanet(data.dir()), 0);
     MsgFormatTestReset();
-    ScriptHost host;
-    host.key(VK_ESCAPE);
-    RunEnd end;
-    EXPECT_EQ(startApp(data.dir(), &end), FALSE);
-    EXPECT_EQ(end.exitCode, 0);
-    EXPECT_TRUE(end.report.empty());
+    startRefusedOrNot(data.dir(), false);
   }
   MsgFormatTestReset();
 }
@@ -856,17 +848,11 @@ TEST_F(AppDialog, TheStartUpWaitsWhileARunPlacesFiles) {
     placing = -1;
   };
   g_utDatenordnerWartet = &PlaceRest;
-  ScriptHost host;
-  host.key(VK_ESCAPE);
-  RunEnd end;
-  EXPECT_EQ(startApp(data.dir(), &end), FALSE);
+  startRefusedOrNot(data.dir(), false);
   g_utDatenordnerWartet = nullptr;
   g_placeRest = nullptr;
   if (placing >= 0) close(placing);
   EXPECT_TRUE(g_startWaited);
-  EXPECT_EQ(host.remaining(), 0u);
-  EXPECT_EQ(end.exitCode, 0);
-  EXPECT_TRUE(end.report.empty());
   MsgFormatTestReset();
 }
 
