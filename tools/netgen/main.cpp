@@ -62,8 +62,8 @@ Request ReadRequest(const toolcli::Args& args) {
   r.options.seed = static_cast<uint64_t>(args.Number("--seed", 0, kLargestSeed, 1));
   r.options.between =
       static_cast<int>(args.Number("--between", 0, kLargestBetween, r.options.between));
-  /* The largest grid depends on --between; without --grid, the default
-  ** grid has to fit it. */
+  /* The largest grid depends on --between; without --grid (0, which no
+  ** grid is), the default grid has to fit it. */
   const long between = r.options.between;
   const int largest = netgen::LargestGrid(r.options.between);
   const long grid = args.Number("--grid", kSmallestGrid, largest, 0, GridNote(between));
