@@ -128,6 +128,21 @@ std::string meldungstext(const Meldungskontext* m) {
   return din66003Ascii(t);
 }
 
+// Where the program reads its data files from.
+std::string datenordnerZeile() {
+  std::error_code ec;
+  std::filesystem::path ordner = std::filesystem::current_path(ec);
+  std::string zeile = "Das Programm liest seine Datendateien (";
+  zeile += ZolmaDatendateien();
+  zeile += ") aus dem aktuellen Ordner";
+  if (!ec) {
+    zeile += ": ";
+    const std::string o = ordner.string();
+    anhaengen(&zeile, o.data(), o.size());
+  }
+  return zeile;
+}
+
 }  // namespace
 
 void ZolmaUrsacheBeobachten(bool an) {
@@ -172,20 +187,17 @@ std::vector<std::string> ZolmaStartBericht(const Meldungskontext* empfangen,
     u[0] = "Ursache: " + u[0];
     for (std::string& z : u) zeilen.push_back(std::move(z));
   }
-  if (imStart) {
-    std::error_code ec;
-    std::filesystem::path ordner = std::filesystem::current_path(ec);
-    std::string zeile = "Das Programm liest seine Datendateien (";
-    zeile += ZolmaDatendateien();
-    zeile += ") aus dem aktuellen Ordner";
-    if (!ec) {
-      zeile += ": ";
-      const std::string o = ordner.string();
-      anhaengen(&zeile, o.data(), o.size());
-    }
-    zeilen.push_back(zeile);
-  }
+  if (imStart) zeilen.push_back(datenordnerZeile());
   return zeilen;
+}
+
+std::vector<std::string> ZolmaHalbBericht(const std::string& arbeitsordner) {
+  std::string zeile = "Datensatz unvollstaendig: ein Lauf von zolmanet in diesen Ordner wurde "
+                      "abgebrochen (";
+  anhaengen(&zeile, arbeitsordner.data(), arbeitsordner.size());
+  zeile += "); zolmanet noch einmal in diesen Ordner schreiben lassen (-o), das stellt den "
+           "Datensatz wieder her oder vervollstaendigt ihn";
+  return {kZolmaStartFehler, zeile, datenordnerZeile()};
 }
 
 std::vector<std::string> ZolmaSpeicherBericht(bool imStart) {

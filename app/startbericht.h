@@ -60,6 +60,12 @@ std::vector<std::string> ZolmaMeldungZeilen(const Meldungskontext* m);
 std::vector<std::string> ZolmaStartBericht(const Meldungskontext* empfangen,
                                            const Meldungskontext* ursache, bool imStart);
 
+// The report when the data folder holds the working folder of a zolmanet
+// run that was killed before its new data set stood whole (the program
+// then reads nothing): the message box's text, one line on what happened
+// and what to do, and where the data files are read from.
+std::vector<std::string> ZolmaHalbBericht(const std::string& arbeitsordner);
+
 // The report after an allocation failed where no message could tell of it:
 // during the start-up (imStart) the message box's text, then "nicht genug
 // Speicher"; after it, "nicht genug Speicher" alone.

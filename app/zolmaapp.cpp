@@ -14,6 +14,7 @@
 #include "engine/eb.h"
 #include "msgtext/msgfile.h"
 #include "support/msg.h"
+#include "support/utdatenordner.h"
 #include "support/utname.h"
 
 namespace {
@@ -89,16 +90,25 @@ BOOL CZOLMAApp::InitInstance() {
   bool ohneSpeicher = false;
   MsgTrapFrame frame;
   int code = 0;
+  // The data files are read with a shared lock on their folder, so that a
+  // zolmanet run never places a new set while they are read (it waits, as
+  // the program waits for one that places). A folder that a killed run
+  // left with its set not whole is not read at all (halb names the run's
+  // working folder).
+  UtDatenordnerLesen lesen;
+  std::string halb;
   // An allocation that fails where no raise reports it (the standard
   // library's, a name the register cannot store) ends the program the way
   // a raise that reaches this frame does, with its own reason.
   try {
     MsgFileInstall();
     ZolmaRegisterResources();
+    lesen.Nehmen(".");
+    halb = UtUnfertigerLauf(".");
     // Until the dialog runs, the messages written are watched: the engine's
     // start-up writes the table manager's message and hands on only a code.
     ZolmaUrsacheBeobachten(true);
-    code = MsgTry(frame, [&] {
+    if (halb.empty()) code = MsgTry(frame, [&] {
       anmelden("Absender", m_pszAppName ? m_pszAppName : "");
       anmelden(kFehl.name, kFehl.datei);
       DbLoadFehl();
@@ -106,6 +116,7 @@ BOOL CZOLMAApp::InitInstance() {
       int r = EbGfInitEntfernungsBerechnung();
       if (r != 0) MsgRaise(1004, "KB", 1004, 0, "d", r);
       DbLoadPbhf();
+      lesen.Freigeben();
       ZolmaUrsacheBeobachten(false);
       imStart = false;
       {
@@ -124,12 +135,13 @@ BOOL CZOLMAApp::InitInstance() {
     // shown either comes here (OnAllocFailure).
     ohneSpeicher = true;
   }
-  if (code == 0 && !ohneSpeicher) {
+  lesen.Freigeben();
+  if (code == 0 && !ohneSpeicher && halb.empty()) {
     DbUnloadFehl();
     return FALSE;
   }
-  // A raise reached this frame: the raise has taken it off the chain, so
-  // it is not popped here. The main dialog, if it existed, is gone.
+  // A raise reached this frame (or the folder was refused before any
+  // read): the raise has taken it off the chain, so it is not popped here. The main dialog, if it existed, is gone.
   // The report for standard error is made while the message texts are
   // still loaded; the program ends with exit code 1.
   m_pMainWnd = nullptr;
@@ -139,9 +151,10 @@ BOOL CZOLMAApp::InitInstance() {
   // could be shown, is no failed start-up.
   const bool nachStart = ohneSpeicher && m_bOhneSpeicherBox;
   try {
-    m_bericht = ohneSpeicher ? ZolmaSpeicherBericht(!nachStart)
-                             : ZolmaStartBericht(frame.received, imStart ? ZolmaUrsache() : nullptr,
-                                                 imStart);
+    m_bericht = ohneSpeicher    ? ZolmaSpeicherBericht(!nachStart)
+                : !halb.empty() ? ZolmaHalbBericht(halb)
+                                : ZolmaStartBericht(frame.received,
+                                                    imStart ? ZolmaUrsache() : nullptr, imStart);
   } catch (const std::bad_alloc&) {
     // Without memory for the report, main names the reason itself.
     m_bericht.clear();

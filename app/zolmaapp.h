@@ -13,6 +13,12 @@
 // during the start-up (std::bad_alloc, or a name the register cannot
 // store) takes the same way, with the reason "nicht genug Speicher".
 //
+// The data files are read with a shared lock on their folder, which a
+// zolmanet run that places a new set there holds exclusively: the start-up
+// waits for it. A folder that holds the working folder of a zolmanet run
+// killed before its set stood whole is read not at all: the start-up
+// fails the same way, with the report of ZolmaHalbBericht.
+//
 // Once the main dialog exists, memory that runs out is no failed start-up:
 // the dialog framework hands a failure during an event of the user to
 // OnAllocFailure, which shows "Nicht genug Speicher" over the dialog that

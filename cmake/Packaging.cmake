@@ -9,14 +9,41 @@
 # libraries the programs link (ncurses, cairo, fontconfig, CUPS, the C++
 # runtime) are found by dpkg-shlibdeps (package dpkg-dev); the printouts
 # ask for "Courier New", which fontconfig gives as Liberation Mono from
-# fonts-liberation2, so that package is a dependency of its own. The
-# maintainer may be given when the package is made:
-# cpack -G DEB -D CPACK_PACKAGE_CONTACT="Name <address>".
+# fonts-liberation2, so that package is a dependency of its own.
+#
+# The maintainer, in the form "Name <address>", is set in one place, the
+# cache variable ZOLMA_MAINTAINER, when the release build is configured:
+#
+#   cmake --preset release -DZOLMA_MAINTAINER="Erika Muster <erika@example.de>"
+#
+# It names the package's maintainer, the copyright file's contact and the
+# changelog's signature. The package carries, beside the README, the
+# copyright file (/usr/share/doc/zolma/copyright, Debian's machine-readable
+# format; the project has no licence file, so it says that no licence has
+# been granted) and the changelog (changelog.gz), both from packaging/.
+
+set(ZOLMA_MAINTAINER "zolma maintainers <zolma@example.org>" CACHE STRING
+    "The package's maintainer: \"Name <address>\"")
+if(NOT ZOLMA_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "ZOLMA_MAINTAINER must read \"Name <user@host.domain>\", not \"${ZOLMA_MAINTAINER}\"")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+find_program(ZOLMA_GZIP gzip REQUIRED)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND ${ZOLMA_GZIP} -9n -c ${PROJECT_BINARY_DIR}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(zolma_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zolma)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "zolma maintainers")
+set(CPACK_PACKAGE_CONTACT "${ZOLMA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZOLMA_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "railway tariff distances in the terminal")

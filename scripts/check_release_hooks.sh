@@ -60,6 +60,8 @@ PrInstallBackend
 PrCall
 g_failWriteOf
 g_failRenameOf
+g_atStep
+g_utDatenordnerWartet
 prstate::logCall
 prstate::injected
 prstate::fmt

@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build googletest libgtest-dev libbenchmark-dev libboost-graph-dev
       libncurses-dev libcairo2-dev libfontconfig1-dev libfreetype-dev libcups2-dev
       fonts-liberation2 poppler-utils tmux python3
-      dpkg-dev file mandoc groff-base
+      dpkg-dev file mandoc groff-base lintian strace
       clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -3,15 +3,24 @@
 // with the picker, station name resolution, "&Berechnen" with its messages
 // and its result display, and the 50 km list. A stand-in for the engine
 // (ZolmaTestSetEngine) shows the request sent and the display of answers,
-// errors and raises that the sample data cannot produce.
+// errors and raises that the sample data cannot produce. The start-up
+// meets the folders that a zolmanet run leaves when it is killed, and one
+// whose files a run is putting in place.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -30,10 +39,13 @@
 #include "msgtext/msgformat.h"
 #include "platform/ui/scripthost.h"
 #include "support/msg.h"
+#include "support/utdatenordner.h"
 #include "support/utday.h"
 #include "support/utname.h"
 #include "tests/common/tempdir.h"
 #include "tools/dmwriter/dmwriter.h"
+#include "tools/zolmanet/netcli.h"
+#include "tools/zolmanet/netwrite.h"
 
 namespace {
 
@@ -673,6 +685,174 @@ TEST_F(AppDialog, FailedStartUpReportsWhy) {
     // No message file was written on the way.
     EXPECT_FALSE(fs::exists(data.dir() / "ZOLMACE.TXT"));
   }
+  MsgFormatTestReset();
+}
+
+// Runs the program in dir: refused, the start-up shows its failure box and
+// no dialog; otherwise the main dialog runs and Escape ends it.
+RunEnd startRefusedOrNot(const fs::path& dir, bool refused) {
+  ScriptHost host;
+  if (refused) {
+    host.expectBox("Fehler bei der Initialisierung", "Fehler");
+  } else {
+    host.key(VK_ESCAPE);
+  }
+  RunEnd end;
+  EXPECT_EQ(startApp(dir, &end), FALSE);
+  EXPECT_EQ(host.remaining(), 0u);
+  EXPECT_EQ(end.exitCode, refused ? 1 : 0);
+  if (refused) {
+    EXPECT_TRUE(host.dialogsRun().empty());
+  } else {
+    EXPECT_TRUE(end.report.empty());
+  }
+  return end;
+}
+
+// A data folder that holds the working folder of a zolmanet run killed
+// before its set stood whole is not read: the start-up fails at once with
+// one line on what happened and what to do. The working folder of a run
+// that lives (it holds its lock: the set in the folder is the previous
+// one, whole) is no reason to refuse.
+TEST_F(AppDialog, AHalfPlacedDataSetIsNotRead) {
+  const std::string stage = ".zolmanet-Ab12Cd";
+  const struct {
+    const char* name;
+    bool lockHeld;  // the run lives
+    bool refused;
+  } cases[] = {
+      {"killed while placing", false, true},
+      {"alive", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MsgFormatTestReset();
+    DataCopy data("halb");
+    const fs::path work = data.dir() / stage;
+    fs::create_directories(work);
+    { std::ofstream(work / "lock") << "4711\n"; }
+    for (const char* f : {"DMSTEN", "DMPBHF"}) {
+      fs::copy_file(data.dir() / f, work / (std::string(f) + ".neu"));
+      if (!c.lockHeld) fs::rename(data.dir() / f, work / (std::string(f) + ".alt"));
+    }
+    const int lock = open((work / "lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    if (c.lockHeld) {
+      ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    }
+    const RunEnd end = startRefusedOrNot(data.dir(), c.refused);
+    close(lock);
+    if (!c.refused) continue;
+    EXPECT_FALSE(DbIsLoaded(&DbFehlTab));
+    ASSERT_EQ(end.report.size(), 3u);
+    EXPECT_EQ(end.report[0], "Fehler bei der Initialisierung");
+    EXPECT_EQ(end.report[1],
+              "Datensatz unvollstaendig: ein Lauf von zolmanet in diesen Ordner wurde abgebrochen "
+              "(" + stage + "); zolmanet noch einmal in diesen Ordner schreiben lassen (-o), das "
+              "stellt den Datensatz wieder her oder vervollstaendigt ihn");
+    EXPECT_EQ(end.report[2].rfind("Das Programm liest seine Datendateien (DMFEHL, ", 0), 0u);
+    EXPECT_NE(end.report[2].find(data.dir().string()), std::string::npos);
+  }
+  MsgFormatTestReset();
+}
+
+// zolmanet killed outright (SIGKILL) at a step of putting its files in
+// place: until zolmanet runs into the folder again, the program refuses it
+// when the set was not whole yet, and starts on it when every new file
+// stood in place. The run is a child process that runs zolmanet's command
+// line and kills itself at that step.
+const char* g_killAtStep = nullptr;
+const char* g_killAtFile = nullptr;
+void KillHere(const char* step, const std::string& name) {
+  if (g_killAtStep && std::strcmp(step, g_killAtStep) == 0 && name == g_killAtFile)
+    raise(SIGKILL);
+}
+
+// Runs zolmanet into dir, killed at the step when given; the raw status.
+int Zolmanet(const fs::path& dir, const char* step = nullptr, const char* file = "") {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    g_killAtStep = step;
+    g_killAtFile = file;
+    zolmanet::g_atStep = &KillHere;
+    std::string a0 = "zolmanet", a1 = "-o", a2 = dir.string(), a3 = ZOLMA_SAMPLE_DESCRIPTION;
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    _exit(zolmanet::CommandLine(4, argv));
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(AppDialog, AFolderThatAKilledZolmanetLeftIsRefusedUntilTheNextRun) {
+  const struct {
+    const char* name;
+    const char* step;
+    const char* file;
+    bool refused;
+  } cases[] = {
+      {"killed while putting in place", "rename", "DMGREN", true},
+      {"killed while writing", "write", "DMSTEN", true},
+      {"killed with every file in place", "done", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MsgFormatTestReset();
+    DataCopy data("abbruch");
+    const int killed = Zolmanet(data.dir(), c.step, c.file);
+    ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+    const RunEnd end = startRefusedOrNot(data.dir(), c.refused);
+    if (c.refused) {
+      ASSERT_EQ(end.report.size(), 3u);
+      EXPECT_EQ(end.report[1].rfind("Datensatz unvollstaendig: ein Lauf von zolmanet in diesen "
+                                    "Ordner wurde abgebrochen (.zolmanet-",
+                                    0),
+                0u)
+          << end.report[1];
+    }
+    // The next run puts the folder right; the program starts on it.
+    ASSERT_EQ(Zolmanet(data.dir()), 0);
+    MsgFormatTestReset();
+    startRefusedOrNot(data.dir(), false);
+  }
+  MsgFormatTestReset();
+}
+
+// While a zolmanet run puts its files in place (it holds the folder's lock
+// exclusively; here the test stands in for it, with the station names not
+// yet in place), the start-up waits; once the run is done, the program
+// starts on the whole set.
+bool g_startWaited = false;
+std::function<void()> g_placeRest;
+void PlaceRest() {
+  g_startWaited = true;
+  if (g_placeRest) g_placeRest();
+}
+
+TEST_F(AppDialog, TheStartUpWaitsWhileARunPlacesFiles) {
+  MsgFormatTestReset();
+  DataCopy data("warten");
+  const fs::path aside = data.dir().parent_path() / (data.dir().filename().string() + ".DMPBHF");
+  fs::rename(data.dir() / "DMPBHF", aside);
+  int placing = open(data.dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(placing, 0);
+  ASSERT_EQ(flock(placing, LOCK_EX), 0);
+  g_startWaited = false;
+  g_placeRest = [&] {
+    fs::rename(aside, data.dir() / "DMPBHF");
+    close(placing);
+    placing = -1;
+  };
+  g_utDatenordnerWartet = &PlaceRest;
+  startRefusedOrNot(data.dir(), false);
+  g_utDatenordnerWartet = nullptr;
+  g_placeRest = nullptr;
+  if (placing >= 0) close(placing);
+  EXPECT_TRUE(g_startWaited);
   MsgFormatTestReset();
 }
 

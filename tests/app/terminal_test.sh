@@ -488,6 +488,16 @@ case_cut_file_fails_naming_file_and_fault() {
   fails "$(copy_data DMSTEN 10)" 'Meldung D DZ1013, Parameter: "DMSTEN", "Datei zu kurz"'
   fails "$(copy_data DMGREN 200)" 'Meldung D DZ1025, Parameter: "DMGREN"' 'groesser als der Rest der Datei'
 }
+# A folder that a killed zolmanet run left half placed (its working folder
+# with a lock file that no run holds, a previous file moved into it).
+case_half_placed_folder_is_refused() {
+  local d
+  d=$(copy_data)
+  mkdir "$d/.zolmanet-Ab12Cd"
+  echo 4711 >"$d/.zolmanet-Ab12Cd/lock"
+  mv "$d/DMSTEN" "$d/.zolmanet-Ab12Cd/DMSTEN.alt"
+  fails "$d" 'Datensatz unvollstaendig: ein Lauf von zolmanet in diesen Ordner wurde abgebrochen (.zolmanet-Ab12Cd); zolmanet noch einmal'
+}
 
 # With the print server out of reach, printing falls back to the file
 # printer, and the status line says both: the server is gone, and where the

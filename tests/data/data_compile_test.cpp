@@ -708,10 +708,11 @@ TEST(DataCompile, RefusesADescriptionWithoutNetzLineOrStation) {
   }
 }
 
-// --help (or -h) goes to standard output with exit status 0; a usage error
-// to standard error with exit status 2: first one line naming the option or
-// value that is wrong and why (a grid below 3 names the smallest), then
-// the usage line.
+// --help (or -h) and --version go to standard output with exit status 0;
+// a usage error to standard error with exit status 2: first one line
+// naming the option or value that is wrong and why (a grid below 3 names
+// the smallest), then the usage line. A long option takes its value after
+// "=" as well.
 TEST(DataCompile, ToolsHelpAndUsageErrors) {
   tempdir::Folder dir("zolmanet-test");
   struct Case {
@@ -783,6 +784,33 @@ TEST(DataCompile, ToolsHelpAndUsageErrors) {
        "netgen: --grid needs a whole number from 3 to 59, not '0'\n" + gusage},
       {g + " --grid -4" + o, 2, "",
        "netgen: --grid needs a whole number from 3 to 59, not '-4'\n" + gusage},
+      // A number is decimal digits only: no sign but a minus, no blank.
+      {g + " --grid +5" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not '+5'\n" + gusage},
+      {g + " --grid ' 5'" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not ' 5'\n" + gusage},
+      // Without --grid, the default grid has to fit --between.
+      {g + " --between 31" + o, 2, "",
+       "netgen: --between 31 leaves room for a grid of 32 at most, less than the default 33: "
+       "give --grid from 3 to 32\n" +
+           gusage},
+      {g + " --between=50" + o, 2, "",
+       "netgen: --between 50 leaves room for a grid of 25 at most, less than the default 33: "
+       "give --grid from 3 to 25\n" +
+           gusage},
+      // The version: the program's name, the package's and its version.
+      {z + " --version", 0, "zolmanet (zolma) " ZOLMA_VERSION "\n", ""},
+      {g + " --version", 0, "netgen (zolma) " ZOLMA_VERSION "\n", ""},
+      // --option=value as --option value.
+      {g + " --grid=abc" + o, 2, "",
+       "netgen: --grid needs a whole number from 3 to 59, not 'abc'\n" + gusage},
+      {g + " --seed=" + o, 2, "",
+       "netgen: --seed needs a whole number from 0 to 2147483647, not ''\n" + gusage},
+      {g + " --meldungen=" + o, 2, "", "netgen: --meldungen needs a file, not an empty name\n" + gusage},
+      {g + " --description=ja" + o, 2, "",
+       "netgen: --description takes no value, not 'ja'\n" + gusage},
+      {z + " --check=ja x", 2, "", "zolmanet: --check takes no value, not 'ja'\n" + zusage},
+      {z + " --help=x", 2, "", "zolmanet: unknown option --help=x\n" + zusage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -792,6 +820,21 @@ TEST(DataCompile, ToolsHelpAndUsageErrors) {
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out"));
+}
+
+// "--option=value" gives what "--option value" gives.
+TEST(DataCompile, NetgenTakesAValueAfterAnEqualsSign) {
+  tempdir::Folder dir("zolmanet-test");
+  const std::string g = NETGEN_EXE;
+  const std::filesystem::path spaced = dir.path() / "spaced", joined = dir.path() / "joined";
+  const ToolRun a =
+      RunTool(g + " --seed 7 --grid 3 --between 2 --description -o " + spaced.string(), dir.path());
+  const ToolRun b = RunTool(
+      g + " --seed=7 --grid=3 --between=2 --description -o " + joined.string(), dir.path());
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(Contents(spaced), Contents(joined));
+  EXPECT_NE(Contents(joined).at("synth.net").find("Saat 7"), std::string::npos);
 }
 
 }  // namespace

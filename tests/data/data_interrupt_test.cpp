@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "support/utdatenordner.h"
 #include "tests/common/tempdir.h"
 #include "tests/data/toolrun.h"
 #include "tools/zolmanet/netcli.h"
@@ -108,7 +109,7 @@ class Child {
   }
 
   void Release() {
-    close(release_);
+    if (release_ >= 0) close(release_);
     release_ = -1;
   }
 
@@ -187,12 +188,14 @@ struct Step {
   const char* step;
   const char* file;
   bool placing;  // the signals are held there: the run ends with the new set
+  bool whole;    // killed there, the run leaves its new set whole
 };
 const Step kSteps[] = {
-    {"before writing", "write", "DMFEHL", false},
-    {"while writing", "write", "DMSTEN", false},
-    {"while putting in place", "rename", "DMGREN", true},
-    {"at the last file put in place", "rename", "DMPBHF", true},
+    {"before writing", "write", "DMFEHL", false, false},
+    {"while writing", "write", "DMSTEN", false, false},
+    {"while putting in place", "rename", "DMGREN", true, false},
+    {"at the last file put in place", "rename", "DMPBHF", true, false},
+    {"with every file in place", "done", "", true, true},
 };
 
 // A signal ends the run as that signal ends a program; the folder is as it
@@ -226,10 +229,13 @@ TEST_F(DataInterrupt, ASignalRemovesTheOutputFolderTheRunMade) {
   EXPECT_FALSE(fs::exists(root_.path() / "neu"));
 }
 
-// A run killed outright leaves its working folder; the next run in that
-// folder cleans it up and says so in one line. A next run that fails
-// itself leaves the old set whole (what the killed run moved aside is put
-// back); a next run that succeeds leaves the new set.
+// A run killed outright leaves its working folder, and until the next run
+// the program refuses the folder unless the killed run's set stood whole
+// (every new file in place). The next run in that folder (here named with
+// a trailing slash) cleans it up and says so in one line. A next run that
+// fails itself leaves the old set whole (what the killed run moved aside is
+// put back) or the killed run's whole new set; a next run that succeeds
+// leaves the new set.
 TEST_F(DataInterrupt, ARunKilledOutrightIsCleanedUpByTheNextRun) {
   int i = 0;
   for (const Step& s : kSteps) {
@@ -247,19 +253,21 @@ TEST_F(DataInterrupt, ARunKilledOutrightIsCleanedUpByTheNextRun) {
       }
       const std::string stage = WorkingFolder(out);
       ASSERT_NE(stage, "");
+      EXPECT_EQ(UtUnfertigerLauf(out.string()), s.whole ? "" : stage);
 
       Child::Options next;
       next.failWrite = nextFails ? "DMSTEN" : nullptr;
-      Child c(root_.path(), ZOLMA_SAMPLE_DESCRIPTION, out.string(), next);
+      Child c(root_.path(), ZOLMA_SAMPLE_DESCRIPTION, out.string() + "/", next);
       const int status = c.Wait();
       EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, nextFails ? 1 : 0);
-      EXPECT_EQ(Contents(out), With(nextFails ? oldSet_ : newSet_));
+      EXPECT_EQ(Contents(out), With(nextFails && !s.whole ? oldSet_ : newSet_));
+      EXPECT_EQ(UtUnfertigerLauf(out.string()), "");
       const std::string err = c.Err();
       const std::string said = "zolmanet: removed the working folder " + (out / stage).string() +
                                " of an interrupted run (process " + std::to_string(killed) + ")";
       ASSERT_EQ(err.rfind(said, 0), 0u) << err;
       const std::string line = err.substr(0, err.find('\n'));
-      EXPECT_EQ(line.find("; put back") != std::string::npos, s.placing) << line;
+      EXPECT_EQ(line.find("; put back") != std::string::npos, s.placing && !s.whole) << line;
       if (nextFails) {
         EXPECT_NE(
             err.find((out / "DMSTEN").string() + ": cannot be written: No space left on device"),
@@ -297,6 +305,7 @@ TEST_F(DataInterrupt, TheWorkingFolderOfALiveRunIsNotTouched) {
 
   const fs::path scratch = root_.path() / "second";
   fs::create_directories(scratch);
+  EXPECT_EQ(UtUnfertigerLauf(out.string()), "");  // the folder holds the old set whole
   Child second(scratch, ZOLMA_SAMPLE_DESCRIPTION, out.string(), {});
   EXPECT_EQ(second.Wait(), 0) << second.Err();
   EXPECT_EQ(second.Err(), "");
@@ -305,6 +314,37 @@ TEST_F(DataInterrupt, TheWorkingFolderOfALiveRunIsNotTouched) {
   held.Release();
   EXPECT_EQ(held.Wait(), 0) << held.Err();
   EXPECT_EQ(Contents(out), With(newSet_));
+}
+
+// The program's shared lock on the data folder waits while a run puts its
+// files in place (the run holds the folder's lock exclusively there), and
+// then finds the new set whole: it never reads a set half placed.
+Child* g_heldRun = nullptr;
+bool g_waited = false;
+void ReleaseHeldRun() {
+  g_waited = true;
+  if (g_heldRun) g_heldRun->Release();
+}
+
+TEST_F(DataInterrupt, TheProgramWaitsWhileARunPutsItsFilesInPlace) {
+  const fs::path out = OldFolder("out");
+  Child c(root_.path(), ZOLMA_SAMPLE_DESCRIPTION, out.string(), {"rename", "DMGREN"});
+  ASSERT_TRUE(c.Reached()) << c.Err();
+  // The run is released only once the lock was found taken.
+  g_heldRun = &c;
+  g_waited = false;
+  g_utDatenordnerWartet = &ReleaseHeldRun;
+  {
+    UtDatenordnerLesen lesen;
+    lesen.Nehmen(out.c_str());
+    g_utDatenordnerWartet = nullptr;
+    g_heldRun = nullptr;
+    EXPECT_TRUE(g_waited) << "the lock was free while the run put its files in place";
+    c.Release();
+    EXPECT_EQ(Contents(out), With(newSet_));
+    EXPECT_EQ(UtUnfertigerLauf(out.string()), "");
+  }
+  EXPECT_EQ(c.Wait(), 0) << c.Err();
 }
 
 }  // namespace

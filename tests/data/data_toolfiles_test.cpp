@@ -2,9 +2,13 @@
 // folder never leads a file out of it, two runs into one folder at once
 // each leave a whole file (or data set) of their own, a full disk and an
 // unreadable file are reported with the system's reason and the user's
-// file name, and a long value in a message is cut.
+// file name, a long value in a message is cut, and what a killed run left
+// (a temporary file, a working folder just made) is gone after the kill or
+// the next run.
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +69,7 @@ TEST(DataToolFiles, AFailedPutLeavesNoTemporaryFile) {
   fs::create_directories(dir.path() / "synth.net" / "inside");
   std::string got = "(no error)";
   try {
-    zolmanet::PutFileInPlace((dir.path() / "synth.net").string(), "text\n");
+    zolmanet::PutFileInPlace((dir.path() / "synth.net").string(), "text\n", "netgen");
   } catch (const zolmanet::CompileError& e) {
     got = e.what();
   }
@@ -197,6 +201,90 @@ TEST(DataToolFiles, MessagesSayWhyAndCutLongValues) {
                        std::string(40, 'x') +
                        "\u2026' (100000 characters) is 100000 characters long; at most 20 fit\n");
   EXPECT_FALSE(fs::exists(dir.path() / "out"));
+}
+
+// Kills placed exactly with strace's fault injection: skipped where strace
+// cannot trace here.
+bool CanTrace(const fs::path& scratch) {
+  return Shell("strace -f -o /dev/null -e trace=none true", scratch).status == 0;
+}
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t DeadPid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// netgen killed (SIGKILL) right after it flushed its temporary file leaves
+// it; the next run into the folder removes it and says so in one line. A
+// temporary name of a process that lives, and a name of another form,
+// stay.
+TEST(DataToolFiles, TheNextNetgenRemovesTheTemporaryFileOfAKilledRun) {
+  tempdir::Folder dir("toolfiles");
+  if (!CanTrace(dir.path())) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path out = dir.path() / "d";
+  const toolrun::Run killed =
+      Shell("strace -f -o /dev/null -e trace=fsync -e inject=fsync:signal=SIGKILL " + kNetgen +
+                " --grid 3 --description -o " + Q(out),
+            dir.path());
+  EXPECT_NE(killed.status, 0);
+  const auto left = Contents(out);
+  ASSERT_EQ(left.size(), 1u);
+  const std::string temp = left.begin()->first;
+  ASSERT_EQ(temp.rfind(".synth.net.", 0), 0u) << temp;
+
+  const std::string live = ".synth.net." + std::to_string(getpid()) + "-Lebt01";
+  const std::string other = ".synth.net.Anders";
+  Put(out / live, "a live run's\n");
+  Put(out / other, "mine\n");
+  const std::string dead = ".synth.net." + std::to_string(DeadPid()) + "-Tot001";
+  Put(out / dead, "a dead run's\n");
+  const toolrun::Run r = Shell(kNetgen + " --grid 3 --description -o " + Q(out), dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::set<std::string> lines;
+  for (size_t at = 0, nl; (nl = r.err.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.insert(r.err.substr(at, nl - at));
+  const std::string pid = temp.substr(temp.find_last_of('.') + 1, temp.find('-') - temp.find_last_of('.') - 1);
+  const std::string deadPid = dead.substr(11, dead.find('-') - 11);
+  EXPECT_EQ(lines, (std::set<std::string>{
+                       "netgen: removed the temporary file " + (out / temp).string() +
+                           " of an interrupted run (process " + pid + ")",
+                       "netgen: removed the temporary file " + (out / dead).string() +
+                           " of an interrupted run (process " + deadPid + ")"}))
+      << r.err;
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : Contents(out)) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"synth.net", live, other}));
+}
+
+// A signal (SIGTERM) at each folder zolmanet makes, its working folder the
+// last, leaves nothing: neither the working folder nor an output folder
+// the run made; in a folder that was there, the data set stays as it was.
+TEST(DataToolFiles, ASignalAtEachFolderMadeLeavesNothing) {
+  tempdir::Folder dir("toolfiles");
+  if (!CanTrace(dir.path())) GTEST_SKIP() << "strace cannot trace here";
+  const std::string inject =
+      "strace -f -o /dev/null -e trace=mkdir,mkdirat -e inject=mkdir,mkdirat:signal=SIGTERM:when=";
+  for (int when = 1; when <= 4; ++when) {
+    SCOPED_TRACE("the signal at mkdir " + std::to_string(when));
+    const toolrun::Run r = Shell(inject + std::to_string(when) + " " + kZolmanet + " -o " +
+                                     Q(dir.path() / "a" / "b" / "out") + " " +
+                                     ZOLMA_SAMPLE_DESCRIPTION,
+                                 dir.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "a"));
+  }
+  const fs::path out = dir.path() / "da";
+  ASSERT_EQ(Shell(kZolmanet + " -o " + Q(out) + " " + ZOLMA_SAMPLE_DESCRIPTION, dir.path()).status,
+            0);
+  const auto before = Contents(out);
+  const toolrun::Run r = Shell(inject + "1 " + kZolmanet + " -o " + Q(out) + " " +
+                                   ZOLMA_SAMPLE_DESCRIPTION,
+                               dir.path());
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(Contents(out), before);
 }
 
 }  // namespace

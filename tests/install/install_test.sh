@@ -6,7 +6,9 @@
 #   1. `cmake --install` with DESTDIR into a staging folder installs exactly
 #      the files of tests/install/files.txt, under /usr.
 #   2. The installed programs carry no RPATH/RUNPATH and no path of the
-#      source tree or the build folder.
+#      source tree or the build folder, and carry Debian's hardening (PIE,
+#      relocations read-only and bound at start, stack protector, checked
+#      functions of _FORTIFY_SOURCE).
 #   3. The staged zolmanet, started elsewhere with a bare environment,
 #      compiles the staged description into a temporary folder, byte for
 #      byte the data set the build made (which is the staged one too).
@@ -19,8 +21,10 @@
 #      and have their sections.
 #   6. cpack makes the Debian package: its files are the same list, owned
 #      by root, and its Depends name the shared libraries (dpkg-shlibdeps)
-#      and fonts-liberation2. The package is only looked at, never
-#      installed: the machine stays as it was.
+#      and fonts-liberation2; its maintainer is a "Name <address>";
+#      lintian, where it is installed, reports no error and no warning.
+#      The package is only looked at, never installed: the machine stays
+#      as it was.
 #
 # Every wait looks for its result, with a limit of half a minute; the tmux
 # server and the temporary folder are removed on every way out.
@@ -60,6 +64,18 @@ for p in zolma zolmanet netgen; do
   for path in "$src" "$build"; do
     if strings -a "$bin" | grep -F -- "$path"; then fail "$p names $path"; fi
   done
+done
+
+step "the programs carry Debian's hardening"
+for p in zolma zolmanet netgen; do
+  bin=$root/bin/$p
+  readelf -hW "$bin" | grep -q 'Type: *DYN' || fail "$p is no position-independent program"
+  readelf -dW "$bin" | grep -q 'FLAGS_1.*PIE' || fail "$p is not marked PIE"
+  readelf -dW "$bin" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' || fail "$p is not bound at start (-z now)"
+  readelf -lW "$bin" | grep -q GNU_RELRO || fail "$p has no read-only relocations (-z relro)"
+  syms=$(readelf --dyn-syms -W "$bin")
+  grep -q '__stack_chk_fail' <<<"$syms" || fail "$p has no stack protector"
+  grep -qE '__[a-z]+_chk' <<<"$syms" || fail "$p calls no checked function (_FORTIFY_SOURCE)"
 done
 
 step "the staged zolmanet compiles the staged description as the build did"
@@ -149,11 +165,18 @@ awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$work/contents" ||
   fail "files in the package not owned by root"
 [ "$(dpkg-deb -f "$deb" Package)" = zolma ] || fail "the package is not named zolma"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "the package has no description"
-[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
+dpkg-deb -f "$deb" Maintainer | grep -qE '^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>$' ||
+  fail "the package's maintainer is no \"Name <address>\": $(dpkg-deb -f "$deb" Maintainer)"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//')
 for need in fonts-liberation2 libc6 libstdc++6 libncursesw6 libtinfo6 libcairo2 libfontconfig1 libcups2; do
   grep -qxF -- "$need" <<<"$names" || fail "Depends lacks $need"
 done
+if command -v lintian >/dev/null; then
+  step "lintian"
+  lintian --fail-on error,warning "$deb" || fail "lintian reports an error or a warning"
+else
+  echo "lintian is not installed: the package's lint is not checked (scripts/deps.sh installs it)"
+fi
 echo "install test: passed"

@@ -2,27 +2,29 @@
 ** netgen: writes the synthetic network.
 **
 **   netgen [--seed N] [--grid N] [--between N] [--meldungen FILE]
-**          [--description] -o OUTPUT-FOLDER
+**          [--description] -o FOLDER
 **
 ** Writes the data files (or, with --description, the description file
 ** "synth.net") into the output folder and says what it wrote on standard
 ** output. --meldungen adds the message texts of a description file, so the
-** data set carries them too. The command line is read by the tools' front
-** end (netcli.h): --help (or -h) prints the usage line on standard output;
-** a usage error, a number out of its range included, prints one line
-** naming the option, the value and the range, then the usage line, on
-** standard error and ends with exit code 2; any other failure ends it with
-** exit code 1. The data files are written as zolmanet writes them (all or
-** nothing, through a working folder), the description through the tools'
-** one file writer (netfile.h).
+** data set carries them too. The command line is read by the tools' shared
+** front end (tools/common/toolcli.h): --help, --version, --option=value; a
+** usage error, a number out of its range included, prints one line naming
+** the option, the value and the range, then the usage line, on standard
+** error and ends with exit code 2; any other failure ends it with exit
+** code 1. A --between whose largest grid is below the default grid asks
+** for --grid the same way. The data files are written as zolmanet writes
+** them (all or nothing, through a working folder), the description through
+** the tools' one file writer (netfile.h), which also removes what a killed
+** run left of its temporary file.
 */
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
 
+#include "tools/common/toolcli.h"
 #include "tools/netgen/netgen.h"
-#include "tools/zolmanet/netcli.h"
 #include "tools/zolmanet/netcompile.h"
 #include "tools/zolmanet/netfile.h"
 #include "tools/zolmanet/netparse.h"
@@ -31,11 +33,7 @@
 
 namespace {
 
-using zolmanet::cli::Count;
-
-const char kUsage[] =
-    "usage: netgen [--seed N] [--grid N] [--between N] [--meldungen FILE] [--description] -o "
-    "FOLDER\n";
+using toolcli::Count;
 
 /* The smallest grid: one tariff area of 3 x 3 node stations. */
 constexpr long kSmallestGrid = 3;
@@ -56,19 +54,25 @@ std::string GridNote(long between) {
          std::to_string(netgen::kMaxNodeStations) + " node stations";
 }
 
-Request ReadRequest(const zolmanet::cli::Args& args) {
-  using zolmanet::cli::UsageError;
+Request ReadRequest(const toolcli::Args& args) {
+  using toolcli::UsageError;
   if (!args.Operands().empty())
     throw UsageError("unexpected argument " + zolmanet::Quoted(args.Operands()[0]));
   Request r;
   r.options.seed = static_cast<uint64_t>(args.Number("--seed", 0, kLargestSeed, 1));
   r.options.between =
       static_cast<int>(args.Number("--between", 0, kLargestBetween, r.options.between));
-  /* The largest grid depends on --between. */
+  /* The largest grid depends on --between; without --grid (0, which no
+  ** grid is), the default grid has to fit it. */
   const long between = r.options.between;
-  r.options.grid =
-      static_cast<int>(args.Number("--grid", kSmallestGrid, netgen::LargestGrid(r.options.between),
-                                   r.options.grid, GridNote(between)));
+  const int largest = netgen::LargestGrid(r.options.between);
+  const long grid = args.Number("--grid", kSmallestGrid, largest, 0, GridNote(between));
+  if (grid == 0 && r.options.grid > largest)
+    throw UsageError("--between " + std::to_string(between) + " leaves room for a grid of " +
+                     std::to_string(largest) + " at most, less than the default " +
+                     std::to_string(r.options.grid) + ": give --grid from " +
+                     std::to_string(kSmallestGrid) + " to " + std::to_string(largest));
+  if (grid != 0) r.options.grid = static_cast<int>(grid);
   r.out = args.Text("-o", "");
   if (r.out.empty()) throw UsageError("the output folder (-o FOLDER) is missing");
   r.messages = args.Text("--meldungen", "");
@@ -89,7 +93,7 @@ void WriteDescription(const zolmanet::Network& net, const std::string& out) {
                               Count(net.stations.size(), "station", "stations") + ", " +
                               Count(NodeStations(net), "node station", "node stations") + ", " +
                               Count(net.areas.size(), "area", "areas") + "\n";
-  zolmanet::PutFileInPlace(path, zolmanet::PrintDescription(net));
+  zolmanet::PutFileInPlace(path, zolmanet::PrintDescription(net), "netgen");
   std::fputs(summary.c_str(), stdout);
 }
 
@@ -104,7 +108,7 @@ void WriteData(const zolmanet::Network& net, const std::string& out) {
   std::fputs(summary.c_str(), stdout);
 }
 
-int Run(const zolmanet::cli::Args& args) {
+int Run(const toolcli::Args& args) {
   const Request r = ReadRequest(args);
   zolmanet::Network net = netgen::Generate(r.options);
   if (!r.messages.empty()) zolmanet::ParseFile(r.messages, &net);
@@ -115,17 +119,17 @@ int Run(const zolmanet::cli::Args& args) {
   return 0;
 }
 
-const zolmanet::cli::Option kOptions[] = {
-    {"--seed", nullptr, "a whole number", true},
-    {"--grid", nullptr, "a whole number", true},
-    {"--between", nullptr, "a whole number", true},
-    {"--meldungen", nullptr, "a file"},
-    {"--description", nullptr, nullptr},
-    {"-o", nullptr, "the output folder"},
+const toolcli::Option kOptions[] = {
+    {"--seed", nullptr, "a whole number", "N", true},
+    {"--grid", nullptr, "a whole number", "N", true},
+    {"--between", nullptr, "a whole number", "N", true},
+    {"--meldungen", nullptr, "a file", "FILE"},
+    {"--description", nullptr, nullptr, nullptr},
+    {"-o", nullptr, "the output folder", "FOLDER", false, true},
 };
 
-const zolmanet::cli::Tool kTool = {"netgen", kUsage, kOptions, std::size(kOptions), &Run};
+const toolcli::Tool kTool = {"netgen", "", kOptions, std::size(kOptions), &Run};
 
 }  // namespace
 
-int main(int argc, char** argv) { return zolmanet::cli::RunTool(kTool, argc, argv); }
+int main(int argc, char** argv) { return toolcli::RunTool(kTool, argc, argv); }

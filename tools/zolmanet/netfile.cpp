@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -243,18 +244,52 @@ void OutputFolders::Keep() {
   made_ = 0;
 }
 
-void PutFileInPlace(const std::string& path, std::string_view bytes) {
+namespace {
+
+/* The process id of a temporary name ".NAME.PID-XXXXXX" of file NAME, or 0
+** when the name has another form. */
+pid_t TempOwner(const std::string& entry, const std::string& name) {
+  const std::string head = "." + name + ".";
+  if (entry.size() <= head.size() + 7 || entry.compare(0, head.size(), head) != 0) return 0;
+  const std::string rest = entry.substr(head.size());
+  const size_t dash = rest.size() - 7;
+  if (rest[dash] != '-' || dash == 0 || dash > 9 ||
+      rest.find_first_not_of("0123456789") != dash)
+    return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+/* Removes the temporary files of NAME in dir that killed runs left: their
+** process no longer lives. Each is said in one line on standard error. */
+void RemoveDeadTemps(const std::string& dir, const std::string& name, const char* tool) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t pid = TempOwner(it->path().filename().string(), name);
+    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (unlink(it->path().c_str()) == 0)
+      std::fprintf(stderr, "%s: removed the temporary file %s of an interrupted run (process %d)\n",
+                   tool, it->path().c_str(), static_cast<int>(pid));
+  }
+}
+
+}  // namespace
+
+void PutFileInPlace(const std::string& path, std::string_view bytes, const char* tool) {
   const fs::path target = path;
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+  const std::string name = target.filename().string();
   OutputFolders folders(dir);
   folders.Make();
+  RemoveDeadTemps(dir, name, tool);
+  const std::string own = "." + name + "." + std::to_string(getpid()) + "-";
   std::string temp;
   int handle = -1;
   bool written = false;
   try {
-    /* ".NAME.XXXXXX": a name of this run's own, hidden, beside the target. */
+    /* ".NAME.PID-XXXXXX": a name of this run's own, hidden, beside the
+    ** target. */
     for (int tries = 0; !written; ++tries) {
-      temp = (fs::path(dir) / ("." + target.filename().string() + "." + RandomSuffix())).string();
+      temp = (fs::path(dir) / (own + RandomSuffix())).string();
       handle = RemoveOnSignal(temp, false);
       try {
         WriteNewFile(temp, bytes);

@@ -114,10 +114,14 @@ class OutputFolders {
 };
 
 /* Writes a whole file into place through a temporary name of the run's own
-** in its folder (created when missing): the one writer of the tools.
-** Throws CompileError "PATH: cannot be written: reason"; on a failure the
-** folder is as it was. */
-void PutFileInPlace(const std::string& path, std::string_view bytes);
+** in its folder (created when missing): the one writer of the tools. The
+** temporary name is ".NAME.PID-XXXXXX" (the run's process id and six
+** random characters); a temporary file of that form whose process no
+** longer lives was left by a killed run and goes first, said in one line
+** "TOOL: removed the temporary file ... of an interrupted run (process
+** PID)" on standard error. Throws CompileError "PATH: cannot be written:
+** reason"; on a failure the folder is as it was. */
+void PutFileInPlace(const std::string& path, std::string_view bytes, const char* tool);
 
 }  // namespace zolmanet
 

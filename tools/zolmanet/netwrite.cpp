@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "support/utdatenordner.h"
 #include "tools/zolmanet/netfile.h"
 
 namespace zolmanet {
@@ -97,14 +98,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kStagePrefix[] = ".zolmanet-";
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 bool Lacks(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
@@ -129,49 +122,36 @@ std::vector<std::string> Entries(const std::string& dir) {
 }
 
 /* The working folder of a run that ended without cleaning up (killed
-** outright, or the power went): its lock file ("lock", or "done" once every
-** new file was in place) is no longer locked by a live run. */
+** outright, or the power went): its lock file is no longer locked by a
+** live run (support/utdatenordner.h). */
 class Abandoned {
  public:
-  Abandoned(const std::string& dir, const std::string& stage) : dir_(dir), stage_(stage) {}
+  Abandoned(const fs::path& dir, const fs::path& stage) : dir_(dir), stage_(stage) {}
 
   /* Cleans the folder up when its run is gone; false when the run lives or
-  ** the folder is no working folder (it holds no lock file). */
+  ** the folder is no working folder (it holds no lock file). A run whose
+  ** new set stood whole (its lock file says "done", or every new file is
+  ** in place) leaves that set; any other gets the previous files back. */
   bool Recover(std::string* note) {
-    committed_ = false;
-    Fd lock(open((stage_ + "/lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    int fd = lock.get();
-    Fd done(fd < 0 ? open((stage_ + "/done").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1);
-    if (fd < 0) {
-      fd = done.get();
-      committed_ = true;
-    }
-    if (fd < 0) {
+    const UtLaufBefund run = UtLaufPruefen(dir_.string(), stage_.string(), true);
+    const Fd lock(run.sperre);
+    if (run.stand == UtLauf::kKeiner) {
       rmdir(stage_.c_str());  // a folder killed before its lock file: only when empty
       return false;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;  // its run is alive
-    const std::string pid = ReadPid(fd);
-    const std::vector<std::string> names = Entries(stage_);
-    std::string back = committed_ ? std::string() : PutBack(names);
-    for (const std::string& n : names) unlink((stage_ + "/" + n).c_str());
+    if (run.stand == UtLauf::kLebt) return false;
+    const std::vector<std::string> names = Entries(stage_.string());
+    std::string back = run.stand == UtLauf::kGanz ? std::string() : PutBack(names);
+    for (const std::string& n : names) unlink((stage_ / n).c_str());
     const bool gone = rmdir(stage_.c_str()) == 0;
-    *note = "removed the working folder " + stage_ + " of an interrupted run" +
-            (pid.empty() ? std::string() : " (process " + pid + ")") +
+    *note = "removed the working folder " + stage_.string() + " of an interrupted run" +
+            (run.prozess.empty() ? std::string() : " (process " + run.prozess + ")") +
             (back.empty() ? std::string() : "; put back " + back) +
             (gone ? std::string() : "; it is not empty and stays");
     return true;
   }
 
  private:
-  static std::string ReadPid(int fd) {
-    char buf[24] = {};
-    const ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
-    std::string pid(buf, n > 0 ? static_cast<size_t>(n) : 0);
-    while (!pid.empty() && (pid.back() < '0' || pid.back() > '9')) pid.pop_back();
-    return pid;
-  }
-
   /* The run had not put every new file in place: each previous file comes
   ** back where the folder lacks it or holds the run's new one, and a new
   ** file of the run where no previous one stood goes. Returns the names
@@ -181,34 +161,31 @@ class Abandoned {
     for (const std::string& n : names) {
       if (!EndsWith(n, ".alt")) continue;
       const std::string file = n.substr(0, n.size() - 4);
-      const std::string target = dir_ + "/" + file;
-      const bool ours = SameFile(target, stage_ + "/" + file + ".neu");
-      if ((Lacks(target) || ours) && rename((stage_ + "/" + n).c_str(), target.c_str()) == 0)
+      const std::string target = (dir_ / file).string();
+      const bool ours = UtSelbeDatei(target, (stage_ / (file + kUtNeuEndung)).string());
+      if ((Lacks(target) || ours) && rename((stage_ / n).c_str(), target.c_str()) == 0)
         back += (back.empty() ? "" : ", ") + file;
     }
     for (const std::string& n : names) {
-      if (!EndsWith(n, ".neu")) continue;
-      const std::string file = n.substr(0, n.size() - 4);
-      const std::string target = dir_ + "/" + file;
+      if (!EndsWith(n, kUtNeuEndung)) continue;
+      const std::string file = n.substr(0, n.size() - (sizeof kUtNeuEndung - 1));
+      const std::string target = (dir_ / file).string();
       if (std::find(names.begin(), names.end(), file + ".alt") == names.end() &&
-          SameFile(target, stage_ + "/" + n))
+          UtSelbeDatei(target, (stage_ / n).string()))
         unlink(target.c_str());
     }
     return back;
   }
 
-  const std::string dir_, stage_;
-  bool committed_ = false;
+  const fs::path dir_, stage_;
 };
 
 /* Every abandoned working folder in dir is cleaned up, each said in one
 ** line on standard error. Called with the folder locked. */
-void RecoverAbandoned(const std::string& dir, const char* tool) {
-  for (const std::string& n : Entries(dir)) {
-    if (n.size() != sizeof kStagePrefix - 1 + 6 ||
-        n.compare(0, sizeof kStagePrefix - 1, kStagePrefix) != 0)
-      continue;
-    const std::string stage = dir + "/" + n;
+void RecoverAbandoned(const fs::path& dir, const char* tool) {
+  for (const std::string& n : Entries(dir.string())) {
+    if (!UtIstArbeitsordner(n)) continue;
+    const fs::path stage = dir / n;
     struct stat st;
     if (lstat(stage.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     std::string note;
@@ -235,7 +212,9 @@ class Placing {
     const size_t n = files_.size();
     targets_.reserve(n);
     for (const auto& f : files_) targets_.push_back((dir_ / f.first).string());
-    stage_ = (dir_ / (std::string(kStagePrefix) + "XXXXXX")).string();
+    stage_ = (dir_ / (std::string(kUtArbeitsordnerAnfang) +
+                      std::string(kUtArbeitsordnerZeichen, 'X')))
+                 .string();
     temps_.resize(n);
     backups_.resize(n);
     puts_.resize(n);
@@ -284,17 +263,21 @@ class Placing {
   ** that no other run sees it without its lock file. */
   void MakeStage() {
     FolderLock folderLock(dir_.string());
-    RecoverAbandoned(dir_.string(), tool_);
-    if (mkdtemp(stage_.data()) == nullptr) {
-      const std::error_code ec(errno, std::generic_category());
-      throw CompileError(dir_.string() + ": cannot create a working folder: " + ec.message());
+    RecoverAbandoned(dir_, tool_);
+    {
+      /* A signal right after the folder is made finds it registered. */
+      SignalsHeld held;
+      if (mkdtemp(stage_.data()) == nullptr) {
+        const std::error_code ec(errno, std::generic_category());
+        throw CompileError(dir_.string() + ": cannot create a working folder: " + ec.message());
+      }
+      staged_ = true;
+      stageHandle_ = RemoveOnSignal(stage_, true);
     }
-    staged_ = true;
-    stageHandle_ = RemoveOnSignal(stage_, true);
-    lockPath_ = stage_ + "/lock";
-    donePath_ = stage_ + "/done";
+    lockPath_ = stage_ + "/" + kUtLaufSperre;
+    donePath_ = stage_ + "/" + kUtLaufFertig;
     for (size_t k = 0; k < files_.size(); ++k) {
-      temps_[k] = stage_ + "/" + files_[k].first + ".neu";
+      temps_[k] = stage_ + "/" + files_[k].first + kUtNeuEndung;
       backups_[k] = stage_ + "/" + files_[k].first + ".alt";
       puts_[k] = stage_ + "/" + files_[k].first + ".put";
       handles_[k] = RemoveOnSignal(temps_[k], false);
@@ -381,9 +364,11 @@ class Placing {
     return err;
   }
 
-  /* Every new file is in place: the lock file says so ("done"), then the
-  ** previous files and the working folder go. */
+  /* Every new file is in place, which already marks the set whole (a
+  ** later run sees each NAME.neu in place); the lock file says so as well
+  ** ("done"), then the previous files and the working folder go. */
   void Finish() {
+    AtStep("done", "");
     SyncFolder(dir_.string());
     rename(lockPath_.c_str(), donePath_.c_str());
     for (size_t k = 0; k < files_.size(); ++k) {

@@ -21,12 +21,16 @@
 **
 ** A run killed outright leaves its working folder. The next run into the
 ** output folder cleans up every working folder whose lock no live run
-** holds: unless the killed run had put every new file in place (its lock
-** file is then named "done"), each previous file comes back where the
-** folder lacks it or holds the killed run's new file (known by the second
-** link NAME.neu that a placed file keeps in the working folder), a new
-** file where none stood before goes, and the folder is removed; one line
-** on standard error says so.
+** holds: unless the killed run had put every new file in place (the last
+** one's rename marks the set whole: each NAME.neu then stands in place;
+** the lock file is renamed "done" right after), each previous file comes
+** back where the folder lacks it or holds the killed run's new file (known
+** by the second link NAME.neu that a placed file keeps in the working
+** folder), a new file where none stood before goes, and the folder is
+** removed; one line on standard error says so. The program zolma reads no
+** folder that holds such a working folder (support/utdatenordner.h), and
+** its shared lock on the folder keeps a run from placing files while it
+** reads them.
 */
 #ifndef ZOLMA_ZOLMANET_NETWRITE_H
 #define ZOLMA_ZOLMANET_NETWRITE_H
@@ -59,7 +63,8 @@ extern const char* g_failRenameOf;
 
 /* Test hook: when set, called before each file is written ("write") and
 ** before each new file is renamed into place ("rename", with the signals
-** held), with the file's physical name; a test holds the run there. */
+** held), with the file's physical name, and once every new file is in
+** place ("done", with the name ""); a test holds the run there. */
 extern void (*g_atStep)(const char* step, const std::string& name);
 #endif
 
