@@ -206,7 +206,10 @@ def main(argv):
         if not os.path.isfile(p):
             print(f"no release build in {folder} ({p} missing): build the preset \"release\" first")
             return 77
-    patterns = [(n, re.compile(r"(?<!\w)" + re.escape(n) + r"(?!\w)")) for n in names]
+    # One pattern for every name, longest first, so that a qualified name
+    # is found as itself.
+    names_first = sorted(names, key=len, reverse=True)
+    pattern = re.compile(r"(?<!\w)(" + "|".join(re.escape(n) for n in names_first) + r")(?!\w)")
     found = False
     for p in files:
         run = subprocess.run(["nm", "-C", p], capture_output=True, text=True)
@@ -215,13 +218,15 @@ def main(argv):
             print(f"{p}: nm lists no symbols ({run.stderr.strip() or 'exit ' + str(run.returncode)})")
             found = True
             continue
-        for name, pattern in patterns:
-            hits = [s for s in symbols if pattern.search(s)]
-            if hits:
-                print(f"{p} holds the test hook {name}:")
-                for h in hits[:10]:
-                    print(f"    {h}")
-                found = True
+        hits = {}
+        for symbol in symbols:
+            for name in set(pattern.findall(symbol)):
+                hits.setdefault(name, []).append(symbol)
+        for name in sorted(hits):
+            print(f"{p} holds the test hook {name}:")
+            for h in hits[name][:10]:
+                print(f"    {h}")
+            found = True
     if found:
         print(f"test hooks found in {folder} (the {len(names)} hooks declared in {src})")
         return 1
