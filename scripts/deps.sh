@@ -7,16 +7,29 @@ pkgs=(build-essential cmake ninja-build googletest libgtest-dev libbenchmark-dev
       fonts-liberation2 poppler-utils tmux python3
       dpkg-dev file mandoc groff-base lintian strace
       clang libclang-rt-14-dev)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
+
+# The packages named that are not installed, one a line.
+missing_of() {  # package...
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+# Installs the packages named that are missing (apt-get's options after --).
+install_missing() {  # package... [-- apt-get option...]
+  local pkgs=() opts=() missing
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do pkgs+=("$1"); shift; done
+  [ $# -eq 0 ] || { shift; opts=("$@"); }
+  mapfile -t missing < <(missing_of "${pkgs[@]}")
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "installing: ${missing[*]}"
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+  $sudo apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${opts[@]}" "${missing[@]}"
+}
+
+install_missing "${pkgs[@]}"
 
 # The CUPS printing tests start a print server of their own (tests/print/
 # cupsprivat.h): Debian's cupsd, its client programs, ipptool and the PDF
@@ -25,20 +38,13 @@ fi
 # time of the install where nothing refuses them yet. Where they cannot be
 # installed, the CUPS tests are skipped, not failed.
 cups_pkgs=(cups-daemon cups-client cups-ipp-utils printer-driver-cups-pdf)
-cups_missing=()
-for p in "${cups_pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || cups_missing+=("$p")
-done
-if [ ${#cups_missing[@]} -gt 0 ]; then
-  echo "installing: ${cups_missing[*]}"
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
+if [ -n "$(missing_of "${cups_pkgs[@]}")" ]; then
   policy=/usr/sbin/policy-rc.d
   made_policy=""
   if [ ! -e "$policy" ]; then
     printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null && $sudo chmod 755 "$policy" && made_policy=1
   fi
-  if ! { $sudo apt-get update -qq &&
-         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${cups_missing[@]}"; }; then
+  if ! install_missing "${cups_pkgs[@]}" -- --no-install-recommends; then
     echo "the CUPS packages could not be installed: the CUPS printing tests will be skipped"
   fi
   if [ -n "$made_policy" ]; then $sudo rm -f "$policy"; fi

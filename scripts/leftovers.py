@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs a command and fails when it leaves a process behind.
+"""Runs a command and fails when it leaves a process or a file behind.
 
     python3 scripts/leftovers.py [--list] -- COMMAND [ARG...]
 
@@ -9,17 +9,26 @@ that detached itself included (a tmux server, a cupsd started in the
 background), becomes the script's child instead of init's. When COMMAND
 has ended, every process still below the script is a leftover: the script
 names each (process id and command line), ends them (SIGTERM, then SIGKILL
-after five seconds) and exits with 3. Otherwise it exits with COMMAND's
-exit status. Only processes that COMMAND started are looked at, so other
-work on the machine does not count.
+after five seconds) and exits with 3.
 
---list only names the leftovers and leaves them running.
+COMMAND also gets a temporary folder of its own (TMPDIR, and TMUX_TMPDIR
+for tmux's sockets), made here: whatever is still in it when COMMAND has
+ended (a socket of a tmux server, a test's folder) is a leftover as well,
+named and removed, and the exit status is 3. Otherwise the script exits
+with COMMAND's exit status. Only processes that COMMAND started and files
+in its own folder are looked at, so other work on the machine does not
+count.
+
+--list only names the leftovers and leaves them running (and the folder
+in place).
 """
 import ctypes
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 PR_SET_CHILD_SUBREAPER = 36
@@ -73,6 +82,31 @@ def reap():
             return
 
 
+def run_reaping(argv):
+    """Runs argv to its end and returns its exit status (as subprocess
+    gives it), reaping on the way every orphan handed to this process: a
+    zombie that nobody collects would stay in its process group, and a test
+    that waits until a group is empty would wait in vain."""
+    proc = subprocess.Popen(argv)
+    while True:
+        try:
+            pid, status = os.waitpid(-1, 0)
+        except InterruptedError:
+            continue
+        if pid == proc.pid:
+            proc.returncode = os.waitstatus_to_exitcode(status)
+            return proc.returncode
+
+
+def files_left(folder):
+    """Every file and folder left below folder, relative to it."""
+    out = []
+    for top, dirs, files in os.walk(folder):
+        for name in sorted(dirs + files):
+            out.append(os.path.relpath(os.path.join(top, name), folder))
+    return sorted(out)
+
+
 def main(argv):
     list_only = False
     if argv and argv[0] == "--list":
@@ -88,12 +122,31 @@ def main(argv):
         print("leftovers: cannot become a child subreaper: "
               + os.strerror(ctypes.get_errno()), file=sys.stderr)
         return 2
-    rc = subprocess.call(argv)
-    reap()
+    tmp = tempfile.mkdtemp(prefix="zolma-leftovers-")
+    os.environ["TMPDIR"] = tmp
+    os.environ["TMUX_TMPDIR"] = tmp
+    rc = run_reaping(argv)
     me = os.getpid()
-    left = [p for p in below(me) if os.path.exists(f"/proc/{p}")]
-    # Zombies already reaped above; what remains runs.
+    # A server told to end by COMMAND's last step may still be on its way
+    # out: what ends within two seconds is no leftover.
+    end = time.monotonic() + 2
+    while True:
+        reap()
+        left = below(me)
+        if not left or time.monotonic() >= end:
+            break
+        time.sleep(0.05)
     if not left:
+        files = files_left(tmp)
+        if files:
+            print(f"leftovers: {len(files)} file(s) left in the temporary folder ({tmp}) "
+                  f"after: {' '.join(argv)}", file=sys.stderr)
+            for f in files[:50]:
+                print(f"leftovers:   {f}", file=sys.stderr)
+            if not list_only:
+                shutil.rmtree(tmp, ignore_errors=True)
+            return 3
+        os.rmdir(tmp)
         return rc if rc >= 0 else 128 - rc
     print(f"leftovers: {len(left)} process(es) still running after: {' '.join(argv)}",
           file=sys.stderr)
@@ -116,6 +169,7 @@ def main(argv):
         if not below(me):
             break
     reap()
+    shutil.rmtree(tmp, ignore_errors=True)
     return 3
 
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the tool on the sample data set.
+# Sets up what running needs and runs the program on the sample data set:
+# the packages, then of the default build only the program, the tools and
+# the sample data set (not the tests and their networks), then the program
+# in build/default/data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+source scripts/build.sh
+build_preset default zolma zolmanet netgen zolma_sample_data
 for need in build/default/app/zolma build/default/data/DMEBHF; do
   if [ ! -e "$need" ]; then
     echo "the build did not make $need" >&2

@@ -89,8 +89,11 @@ std::vector<PrCall> g_calls;
 #endif
 
 // Names a new handle and takes it into the live handles; when memory runs
-// out on the way, nothing is taken.
-std::string addLive(const void* h, const std::string& kind) {
+// out on the way, nothing is taken. The handle is a key only, never read
+// through: it is taken as a plain pointer, since a pointer to const tells
+// the compiler that the call reads what it points to (a new block of
+// PrMalloc has nothing written yet).
+std::string addLive(void* h, const std::string& kind) {
   std::string name = kind + std::to_string(++g_serials[kind]);
   g_live.insert_or_assign(h, name);
   return name;

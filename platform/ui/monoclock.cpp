@@ -39,6 +39,14 @@ std::int64_t MonoNowMs() {
 #endif
 }
 
+int MonoBlockMs(int ms) {
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+  const std::int64_t s = speed();
+  if (ms > 0 && s > 1) return static_cast<int>((ms + s - 1) / s);
+#endif
+  return ms;
+}
+
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 void MonoTestSetClock(MonoClockFn clock) { g_clock = clock; }
 #endif

@@ -15,6 +15,11 @@
 // Milliseconds on a clock that never goes back (not the time of day).
 std::int64_t MonoNowMs();
 
+// The real milliseconds to block in poll() or a like call for a wait of
+// ms on this clock: ms itself, or less when a test speeds the clock up
+// (at least 1 for a wait above 0), so that a sped-up wait also ends sooner.
+int MonoBlockMs(int ms);
+
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 // Replaces the clock: every later reading returns clock(); null restores
 // the real one.

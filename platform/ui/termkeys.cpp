@@ -1,23 +1,22 @@
 // termkeys.cpp - keys from the terminal's input; Escape and Alt.
 #include "platform/ui/termkeys.h"
 
-#include <chrono>
 #include <utility>
+
+#include "platform/ui/monoclock.h"
 
 namespace {
 constexpr int kEsc = 27;
 
 bool printable(const TermKey& k) { return !k.isKey && k.code >= 0x20 && k.code != 0x7F; }
 
-long long steadyMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+long long monoMs() { return MonoNowMs(); }
 }  // namespace
 
 TermKeyReader::TermKeyReader(Source source, TermInput& decoder, int escDelayMs, Clock clock)
     : source_(std::move(source)),
-      clock_(clock ? std::move(clock) : Clock(steadyMs)),
+      blockOnMono_(!clock),
+      clock_(clock ? std::move(clock) : Clock(monoMs)),
       decoder_(decoder),
       escDelayMs_(escDelayMs) {}
 
@@ -29,7 +28,9 @@ TermKey TermKeyReader::readOne(int waitMs) {
       long long ms = deadline - clock_();
       left = ms > 0 ? static_cast<int>(ms) : 0;
     }
-    int unit = source_(left);
+    // The program's clock may run faster than the real one (a test's);
+    // the input then waits the shorter real time.
+    int unit = source_(blockOnMono_ && left > 0 ? MonoBlockMs(left) : left);
     if (unit < 0) return TermKey{};
     if (unit > 0xFF) {
       decoder_.Reset();  // a function key ends any character begun

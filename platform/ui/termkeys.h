@@ -39,8 +39,9 @@ class TermKeyReader {
   // Ctrl+C as the terminal sends it in raw mode.
   static constexpr int kCtrlC = 3;
 
-  // The clock the delay is measured on, in milliseconds: the machine's
-  // steady clock, or a test's virtual one that moves with its source.
+  // The clock the delay is measured on, in milliseconds: the program's
+  // monotonic clock (monoclock.h, which a test may set or speed up), or a
+  // test's virtual one that moves with its source.
   using Clock = std::function<long long()>;
 
   TermKeyReader(Source source, TermInput& decoder, int escDelayMs = kEscDelayMs,
@@ -56,6 +57,7 @@ class TermKeyReader {
   TermKey readOne(int waitMs);
 
   Source source_;
+  bool blockOnMono_;  // the program's clock: the source's waits are scaled as it runs
   Clock clock_;
   TermInput& decoder_;
   int escDelayMs_;

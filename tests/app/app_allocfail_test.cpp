@@ -40,7 +40,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/resource.h"
@@ -310,15 +309,6 @@ struct Phase {
 std::vector<Phase> g_phasen;
 constexpr int kFalschGezeigt = 20;
 
-int parallel() {
-  if (const char* e = std::getenv("ZOLMA_ALLOCFAIL_JOBS")) {
-    int j = std::atoi(e);
-    if (j > 0) return j;
-  }
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 4 : static_cast<int>(n);
-}
-
 const char kListeAlloc[] = "MemLogERROR: =>alloc    Fehler, malloc returns NULL pointer\n";
 const char kListeRealloc[] = "MemLogERROR: =>realloc    Fehler, realloc returns NULL pointer\n";
 
@@ -421,22 +411,13 @@ bool laeufe(const char* name) {
     return false;
   }
   std::memset(berichte, 0, sizeof(Bericht) * (anzahl + 1));
-  std::map<pid_t, long> laufend;
-  const int jobs = parallel();
   auto logVon = [&](long n) {
     return dir / (std::string(name) + "-" + std::to_string(n) + ".log");
   };
   auto errVon = [&](long n) {
     return dir / (std::string(name) + "-" + std::to_string(n) + ".err");
   };
-  auto warten = [&] {
-    int st = 0;
-    pid_t fertig = wait(&st);
-    if (fertig <= 0) return;
-    auto it = laufend.find(fertig);
-    if (it == laufend.end()) return;
-    const long n = it->second;
-    laufend.erase(it);
+  auto beendet = [&](long n, int st) {
     const std::string fehler = beurteilen(p, st, berichte[n], logVon(n));
     if (!fehler.empty()) {
       // The first few are shown; the others only counted.
@@ -451,10 +432,10 @@ bool laeufe(const char* name) {
     fs::remove(logVon(n), ec);
     fs::remove(errVon(n), ec);
   };
+  allocfail::Pool pool;
   for (long n = 1; n <= anzahl; ++n) {
-    while (static_cast<int>(laufend.size()) >= jobs) warten();
     std::fflush(nullptr);
-    pid_t kind = fork();
+    pid_t kind = pool.Fork(n, beendet);
     if (kind == 0) {
       g_inLauf = true;
       g_n = n;
@@ -467,9 +448,8 @@ bool laeufe(const char* name) {
       ADD_FAILURE() << "fork failed";
       break;
     }
-    laufend[kind] = n;
   }
-  while (!laufend.empty()) warten();
+  pool.CollectAll(beendet);
   if (p.falsch > kFalschGezeigt) ADD_FAILURE() << name << ": " << p.falsch << " runs failed in all";
   munmap(berichte, sizeof(Bericht) * (anzahl + 1));
   p.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -19,12 +19,11 @@ export LC_ALL=C.UTF-8
 zolma=$(realpath "$1")
 data=$(realpath "$2")
 session=zs
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-limit=30  # seconds any wait may take
-# One tmux server a case, ended with every process of its panes, and the
-# program's fixed day.
+# The tmux servers, the screen and key helpers and the waits (one server a
+# case, ended with every process of its panes), and the program's fixed day.
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_case.sh"
+work=$(mktemp -d)
+trap 'tmux_cleanup; rm -rf "$work"' EXIT
 
 # ---- the helpers of one case (each case runs in a subshell of its own) ----
 stub_pid=""
@@ -39,18 +38,7 @@ end_case() {
   tmux_stop
   [ -z "$stub_pid" ] || { kill "$stub_pid" 2>/dev/null || true; wait "$stub_pid" 2>/dev/null || true; }
 }
-screen() { tmux -L "$sock" capture-pane -t "$session" -p; }
-keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
-wait_true() {  # command: succeeds within the limit
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -le "$end" ] || { echo "never true: $*"; screen 2>/dev/null || true; return 1; }
-    sleep 0.1
-  done
-}
-on_screen() { grep -q -- "$1" <<<"$(screen)"; }
-wait_for() { wait_true on_screen "$1"; }
-flag() { tmux -L "$sock" display -p -t "$session" "#{$1}"; }
+tmux_case_end=end_case
 
 # Starts the program in a terminal of 80 x 24, in the folder given, with
 # the terminal type given (xterm-256color) and the redirections given;
@@ -63,14 +51,12 @@ flag() { tmux -L "$sock" display -p -t "$session" "#{$1}"; }
 # "weiter" as the last argument the shell hands a hang-up on to the
 # program, as an interactive shell does to its jobs.
 launch() {  # folder, terminal type, redirections, cups socket, [weiter]
-  tmux_new_socket
   : >"$work/stderr"
   rm -f "$work/pid" "$work/ende"
   local run="env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 TERM=$2 CUPS_SERVER='$4' \
   sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\"' '$zolma' $3 2>'$work/stderr'"
   if [ "${5:-}" = weiter ]; then
     cat >"$work/run.sh" <<RUN
-$(tmux_pane_guard)
 trap 'kill -HUP \$kind 2>/dev/null' HUP
 ulimit -c 0
 cd '$1' || exit 1
@@ -82,7 +68,6 @@ while kill -0 \$kind 2>/dev/null; do wait \$kind; ende=\$?; done
 RUN
   else
     cat >"$work/run.sh" <<RUN
-$(tmux_pane_guard)
 trap ':' HUP
 ulimit -c 0
 cd '$1' || exit 1
@@ -95,7 +80,7 @@ echo "\$ende" >'$work/ende'
 echo "ENDE=\$ende STTY=\$(stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo -e -isig -e isig -e -icrnl -e icrnl | tr '\n' ' ')" || exit 0
 exec sleep 600
 RUN
-  LANG=C.UTF-8 tmux -L "$sock" new-session -d -s "$session" -x 80 -y 24 "bash '$work/run.sh'"
+  tmux_launch 80 24 <"$work/run.sh"
 }
 # The program has ended with the status given and left the terminal as it
 # found it: its modes, the normal screen, the cursor shown, no mouse
@@ -260,31 +245,4 @@ case_no_terminal_is_refused() {
   [ ! -s "$work/aus.txt" ] || { echo "written into the file:"; od -c "$work/aus.txt" | head; return 1; }
 }
 
-cases=(
-  signals_end_it_with_the_terminal_restored
-  signal_while_the_print_service_keeps_it_waiting
-  print_service_that_never_answers
-  closed_terminal_ends_it
-  dumb_terminal_is_refused
-  no_terminal_is_refused
-)
-# ONLY="case ..." runs the cases named.
-[ -z "${ONLY:-}" ] || read -r -a cases <<<"$ONLY"
-failed=()
-for c in "${cases[@]}"; do
-  echo "== $c"
-  set +e
-  (
-    set -e
-    trap end_case EXIT
-    "case_$c"
-  )
-  rc=$?
-  set -e
-  [ "$rc" -eq 0 ] || failed+=("$c")
-done
-if [ ${#failed[@]} -gt 0 ]; then
-  echo "failed: ${failed[*]}"
-  exit 1
-fi
-echo "all ${#cases[@]} cases passed"
+tmux_run_cases "$0"

@@ -19,38 +19,12 @@ export LC_ALL=C.UTF-8  # this script's own pattern matching and lengths
 zolma=$(realpath "$1")
 data=$(realpath "$2")
 session=zt
-# One server per case, ended with its processes when the case ends
-# (tmux_in_own_shell), and the fixed day (ZOLMA_TEST_TIME).
+# The tmux servers, the screen and key helpers and the waits; one server
+# per case, ended with its processes when the case ends, and the fixed
+# day (ZOLMA_TEST_TIME).
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_case.sh"
 work=$(mktemp -d)
-cleanup() { tmux_stop; }
-trap 'cleanup; rm -rf "$work"' EXIT
-screen() { tmux -L "$sock" capture-pane -t "$session" -p; }
-keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
-limit=30  # seconds any wait may take
-wait_for() {  # pattern: on the screen within the limit
-  local end=$((SECONDS + limit))
-  while [ "$SECONDS" -le "$end" ]; do
-    if grep -q -- "$1" <<<"$(screen)"; then return 0; fi
-    sleep 0.1
-  done
-  echo "not on the screen: $1"; screen; return 1
-}
-wait_gone() {  # pattern: off the screen within the limit
-  local end=$((SECONDS + limit))
-  while [ "$SECONDS" -le "$end" ]; do
-    if ! grep -q -- "$1" <<<"$(screen)"; then return 0; fi
-    sleep 0.1
-  done
-  echo "still on the screen: $1"; screen; return 1
-}
-wait_true() {  # command: succeeds within the limit
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -le "$end" ] || { echo "never true: $*"; screen; return 1; }
-    sleep 0.1
-  done
-}
+trap 'tmux_cleanup; rm -rf "$work"' EXIT
 shows() {  # pattern: on the screen now
   grep -q -- "$1" <<<"$(screen)" || { echo "not on the screen: $1"; screen; return 1; }
 }
@@ -76,17 +50,14 @@ typed() {
 # given or xterm-256color. Print jobs never reach a print server:
 # CUPS_SERVER names a socket that does not exist.
 launch() {  # locale, width, folder, height, terminal type
-  tmux_new_socket
   : >"$work/stderr"
-  cat >"$work/run.sh" <<RUN
-$(tmux_pane_guard)
+  tmux_launch "$2" "${4:-24}" <<RUN
 cd '$3' || exit 1
 env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=$1 TERM=${5:-xterm-256color} \
   CUPS_SERVER='$work/kein-cups.sock' ZOLMA_TEST_TIME='$ZOLMA_TEST_TIME' '$zolma' 2>'$work/stderr'
 echo "ENDE=\$? STTY=\$(stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo | tr '\n' ' ')"
 sleep 600
 RUN
-  LANG=C.UTF-8 tmux -L "$sock" new-session -d -s "$session" -x "$2" -y "${4:-24}" "bash '$work/run.sh'"
 }
 start() {  # locale, width, folder, height: and waits for the main dialog
   launch "$1" "${2:-80}" "${3:-$data}" "${4:-24}"
@@ -125,7 +96,7 @@ finish() {
 # found it: its modes back, the normal screen, the cursor shown.
 ended_restored() {  # status
   wait_for "ENDE=$1 STTY=icanon echo$"
-  [ "$(tmux -L "$sock" display -p -t "$session" '#{alternate_on}')" = 0 ] ||
+  [ "$(flag alternate_on)" = 0 ] ||
     { echo "still on the alternate screen"; return 1; }
   [ "$(cursor | cut -d' ' -f2)" = 1 ] || { echo "the cursor stays hidden"; return 1; }
 }
@@ -645,44 +616,4 @@ case_click_puts_the_caret_where_it_lands() {
   finish
 }
 
-cases=(
-  esc_pause_then_b_computes
-  esc_esc_acts_at_once
-  lone_esc_ends_after_its_second
-  alt_prefix_at_machine_speed
-  c_locale
-  utf8_locale
-  human_speed_in_both_locales
-  stray_byte_is_dropped
-  enter_then_typing_replaces_the_next_field
-  layout_of_route_text_distance_and_prompt
-  too_small_holds_the_keys
-  system_menu_closes_on_f10
-  list_keys
-  click_puts_the_caret_where_it_lands
-  hint_line_fits_80_columns
-  stations_by_number
-  empty_folder_fails_naming_dmfehl
-  cut_file_fails_naming_file_and_fault
-  print_names_its_file
-  print_into_unusable_folder_fails_at_startdoc
-  ctrl_c_ends_everywhere
-  ctrl_c_after_printing_leaves_the_document_whole
-  route_text_rows_end_between_names
-  unknown_terminal_type_is_reported
-  uninstalled_locale_runs_in_ascii
-)
-# ONLY="case ..." runs the cases named.
-[ -z "${ONLY:-}" ] || read -r -a cases <<<"$ONLY"
-failed=()
-for c in "${cases[@]}"; do
-  echo "== $c"
-  tmux_in_own_shell "case_$c"
-  [ "$tmux_rc" -eq 0 ] || failed+=("$c")
-done
-cleanup
-if [ ${#failed[@]} -gt 0 ]; then
-  echo "failed: ${failed[*]}"
-  exit 1
-fi
-echo "all ${#cases[@]} cases passed"
+tmux_run_cases "$0"

@@ -8,7 +8,7 @@
 
 #include "support/utfault.h"
 
-#if ZOLMA_ALLOCFAIL_ASAN
+#if ZOLMA_SANITIZE
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -66,7 +66,7 @@ bool Failed() { return g_failed; }
 long Count() { return g_count; }
 
 bool Leaked() {
-#if ZOLMA_ALLOCFAIL_ASAN
+#if ZOLMA_SANITIZE
   return __lsan_do_recoverable_leak_check() != 0;
 #else
   return false;
@@ -75,6 +75,15 @@ bool Leaked() {
 void SetCountHook(void (*hook)(long next)) { g_countHook = hook; }
 
 void SetFailureNote(FailureNote note) { g_note = note; }
+
+int Jobs() {
+  if (const char* e = std::getenv("ZOLMA_ALLOCFAIL_JOBS")) {
+    char* end = nullptr;
+    const long j = std::strtol(e, &end, 10);
+    if (end != e && *end == '\0' && j >= 1 && j <= Pool::kMaxJobs) return static_cast<int>(j);
+  }
+  return ZOLMA_ALLOCFAIL_JOBS;
+}
 
 }  // namespace allocfail
 

@@ -18,20 +18,22 @@
 //     allocfail::Arm(n);  ... run the operation ...  allocfail::Disarm();
 //     if (!allocfail::Failed()) break;
 //   }
+//
+// The runs of a walk go through one Pool, which holds as many children at
+// once as the test may take cores (Jobs(): the CTest property PROCESSORS
+// of every alloc-fail test gives the same number, so CTest runs other
+// tests beside the walk only on the cores it leaves):
+//
+//   allocfail::Pool pool;
+//   auto ended = [&](long n, int status) { ... judge run n ... };
+//   for (long n = 1; n <= count; ++n)
+//     if (pool.Fork(n, ended) == 0) { ... run n in the child, then _exit ... }
+//   pool.CollectAll(ended);
 #ifndef ZOLMA_TESTS_COMMON_ALLOCFAIL_H
 #define ZOLMA_TESTS_COMMON_ALLOCFAIL_H
 
-// 1 in the sanitizer build (AddressSanitizer with its leak check), else 0.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLMA_ALLOCFAIL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLMA_ALLOCFAIL_ASAN 1
-#endif
-#endif
-#ifndef ZOLMA_ALLOCFAIL_ASAN
-#define ZOLMA_ALLOCFAIL_ASAN 0
-#endif
+#include <sys/types.h>
+#include <sys/wait.h>
 
 namespace allocfail {
 
@@ -63,6 +65,88 @@ void SetFailureNote(FailureNote note);
 // fails exactly that allocation there, without running the operation from
 // its start for every n. The hook stays set until changed.
 void SetCountHook(void (*hook)(long next));
+
+// How many runs of a walk go at once: ZOLMA_ALLOCFAIL_JOBS from the
+// environment when it holds a number from 1 to Pool::kMaxJobs, else the
+// build's number (the tests' PROCESSORS).
+int Jobs();
+
+// The children of a walk, each tagged with its run's number n. Nothing of
+// it allocates, so a count hook may fork through it in the middle of an
+// allocation. A child that is itself a pool's child starts with an empty
+// pool of its own.
+class Pool {
+ public:
+  static constexpr int kMaxJobs = 8;
+  explicit Pool(int jobs = allocfail::Jobs()) : jobs_(jobs < 1 ? 1 : jobs > kMaxJobs ? kMaxJobs : jobs) {}
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  int Running() const { return running_; }
+  int Width() const { return jobs_; }
+
+  // Forks run n once a place is free: runs that ended are collected
+  // first (ended(n, wait status) for each, in this process). Returns 0 in
+  // the child, the child's id here, -1 when fork failed.
+  template <class Ended>
+  pid_t Fork(long n, Ended&& ended) {
+    while (Collect(false, ended)) {
+    }
+    while (running_ >= jobs_ && Collect(true, ended)) {
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+      running_ = 0;
+      for (Slot& s : slots_) s = Slot{};
+    } else if (pid > 0) {
+      for (Slot& s : slots_) {
+        if (s.pid == 0) {
+          s = Slot{pid, n};
+          ++running_;
+          break;
+        }
+      }
+    }
+    return pid;
+  }
+
+  // Collects one ended run (waiting for one when block), handing it to
+  // ended; false when none was collected. A child that is not the pool's
+  // is collected without a call.
+  template <class Ended>
+  bool Collect(bool block, Ended&& ended) {
+    if (running_ == 0) return false;
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, block ? 0 : WNOHANG);
+    if (pid <= 0) return false;
+    for (Slot& s : slots_) {
+      if (s.pid == pid) {
+        const long n = s.n;
+        s = Slot{};
+        --running_;
+        ended(n, status);
+        break;
+      }
+    }
+    return true;
+  }
+
+  // Waits for every run still going.
+  template <class Ended>
+  void CollectAll(Ended&& ended) {
+    while (running_ > 0 && Collect(true, ended)) {
+    }
+  }
+
+ private:
+  struct Slot {
+    pid_t pid = 0;
+    long n = 0;
+  };
+  int jobs_;
+  int running_ = 0;
+  Slot slots_[kMaxJobs] = {};
+};
 
 }  // namespace allocfail
 

@@ -44,17 +44,7 @@ namespace testnetz {
 
 // True in the sanitizer build, where every request runs many times slower:
 // the long differential tests take fewer origins and days there.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kLangsam = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kLangsam = true;
-#else
-inline constexpr bool kLangsam = false;
-#endif
-#else
-inline constexpr bool kLangsam = false;
-#endif
+inline constexpr bool kLangsam = ZOLMA_SANITIZE != 0;
 
 // ---- data directory and logical names -------------------------------------
 

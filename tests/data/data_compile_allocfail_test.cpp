@@ -84,14 +84,9 @@ struct Scenario {
   int pipeOut = -1;
   long stride = 1;       // the ladder's
   long writeStride = 1;  // the checkpoint's
-  int jobs = 1;
 };
 
 const Scenario* g_sc = nullptr;
-int g_running = 0;  // children of this process still running
-constexpr int kMaxJobs = 8;
-pid_t g_pid[kMaxJobs] = {};  // the running children and their n
-long g_pidN[kMaxJobs] = {};
 bool g_isChild = false;  // this process is one run's child
 long g_myN = 0;          // the n that fails in this child
 long g_firstChange = 0;  // the first n at which the folder had changed
@@ -113,45 +108,17 @@ void SendWrong(long n, const char* text) {
   Send(r);
 }
 
-// Collects one ended child; a child that did not exit by itself is reported.
-void Reap(bool block) {
-  int st = 0;
-  pid_t pid = waitpid(-1, &st, block ? 0 : WNOHANG);
-  if (pid <= 0) return;
-  --g_running;
-  long n = 0;
-  for (int i = 0; i < kMaxJobs; ++i) {
-    if (g_pid[i] == pid) {
-      g_pid[i] = 0;
-      n = g_pidN[i];
-    }
-  }
+// The runs of a runner; their ends are judged by the runs themselves
+// (through the pipe), only a child that did not exit by itself is reported.
+allocfail::Pool* g_pool = nullptr;
+
+void Ended(long n, int st) {
   if (WIFSIGNALED(st) || (WIFEXITED(st) && WEXITSTATUS(st) != 0)) {
     char text[64];
     std::snprintf(text, sizeof text, "a child ended by signal %d, exit %d",
                   WIFSIGNALED(st) ? WTERMSIG(st) : 0, WIFEXITED(st) ? WEXITSTATUS(st) : -1);
     SendWrong(n, text);
   }
-}
-
-void Started(pid_t pid, long n) {
-  ++g_running;
-  for (int i = 0; i < kMaxJobs; ++i) {
-    if (g_pid[i] == 0) {
-      g_pid[i] = pid;
-      g_pidN[i] = n;
-      return;
-    }
-  }
-}
-
-void Throttle() {
-  while (g_running > 0) {
-    int before = g_running;
-    Reap(false);
-    if (g_running == before) break;
-  }
-  while (g_running >= g_sc->jobs) Reap(true);
 }
 
 // Makes this process's own folder and moves into it, with the output folder
@@ -193,16 +160,12 @@ bool OutputFolderChanged() {
 // Forks the child that fails allocation `target`, counting from allocation
 // n, the one now being made; false in the parent.
 bool ForkRun(long n, long target) {
-  Throttle();
-  pid_t pid = fork();
+  pid_t pid = g_pool->Fork(target, Ended);
   if (pid < 0) {
     SendWrong(target, "fork failed");
     return false;
   }
-  if (pid > 0) {
-    Started(pid, target);
-    return false;
-  }
+  if (pid > 0) return false;
   g_isChild = true;
   g_myN = target;
   allocfail::SetCountHook(nullptr);
@@ -230,7 +193,7 @@ void AtAllocation(long n) {
       if ((target - n) % g_sc->writeStride != 0 && target != g_last) continue;
       if (ForkRun(n, target)) return;
     }
-    while (g_running > 0) Reap(true);
+    g_pool->CollectAll(Ended);
     SendRunnerDone(0, 0);
     _exit(0);
   }
@@ -357,6 +320,8 @@ struct Tally {
 // and the first n at which the folder had changed.
 [[noreturn]] void Runner(long id) {
   if (!EnterOwnFolder(id)) _exit(91);
+  allocfail::Pool pool;
+  g_pool = &pool;
   g_outExisted = stat("out", &g_outStat) == 0;
   allocfail::SetCountHook(&AtAllocation);
   allocfail::Arm(LONG_MAX);
@@ -365,7 +330,7 @@ struct Tally {
   const long total = allocfail::Count();
   allocfail::Disarm();
   allocfail::SetCountHook(nullptr);
-  while (g_running > 0) Reap(true);
+  pool.CollectAll(Ended);
   if (rc != 0 || g_checkpoint) SendWrong(0, "the counted run ended without its runs");
   SendRunnerDone(total, g_firstChange ? g_firstChange : total + 1);
   _exit(0);
@@ -388,7 +353,7 @@ void StartRunner(long id, int in, Tally* t) {
 // n (about 57,000 runs: minutes, not for every CI run).
 long Stride() {
   if (const char* s = std::getenv("ZOLMA_ALLOCFAIL_STRIDE")) return std::max(1L, std::atol(s));
-#if ZOLMA_ALLOCFAIL_ASAN
+#if ZOLMA_SANITIZE
   return 1999;
 #else
   return 199;
@@ -401,7 +366,7 @@ long Stride() {
 long WriteStride() {
   if (const char* s = std::getenv("ZOLMA_ALLOCFAIL_WRITE_STRIDE"))
     return std::max(1L, std::atol(s));
-#if ZOLMA_ALLOCFAIL_ASAN
+#if ZOLMA_SANITIZE
   return 5;
 #else
   return 1;
@@ -422,8 +387,6 @@ void RunScenario(bool existing) {
   // the one with the data set, where more can go wrong.
   sc.stride = existing ? Stride() : LONG_MAX;
   sc.writeStride = WriteStride();
-  sc.jobs = static_cast<int>(std::clamp(sysconf(_SC_NPROCESSORS_ONLN) / 2, 1L, 4L));
-  static_assert(4 <= kMaxJobs);
 
   // The normal run gives the expected data set.
   fs::create_directories(dir.path() / "ref");
@@ -479,7 +442,7 @@ void RunScenario(bool existing) {
       existing ? "existing folder" : "fresh folder", t.total, runs,
       sc.stride == LONG_MAX ? "none" : ("every " + std::to_string(sc.stride) + ". n").c_str(),
       t.fromStart, sc.writeStride, t.refused, t.outOfMemory, t.complete, t.unfailed, t.wrong.size(),
-      secs, ladderSecs, sc.jobs);
+      secs, ladderSecs, allocfail::Jobs());
   EXPECT_EQ(t.unfailed, 1) << "exactly the run past the last allocation sees no failure";
   EXPECT_GT(t.fromStart, t.total / 2) << "the output folder changes near the end";
   for (size_t i = 0; i < std::min<size_t>(t.wrong.size(), 20); ++i) ADD_FAILURE() << t.wrong[i];

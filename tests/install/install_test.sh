@@ -13,7 +13,7 @@
 #      compiles the staged description into a temporary folder, byte for
 #      byte the data set the build made (which is the staged one too).
 #   4. The staged zolma, in a real terminal (tmux, a server of its own
-#      on a socket in the temporary folder),
+#      in a folder of its own: tests/app/tmux_case.sh),
 #      starts in a copy of the staged sample folder, computes Nürnberg Hbf -
 #      Erlangen (24 km on every day: no dated change lies on the way),
 #      prints the result into the copy's druck/ and ends with status 0.
@@ -35,13 +35,9 @@ export LC_ALL=C.UTF-8  # this script's own pattern matching and sorting
 build=$(realpath "$1")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
-sock=""  # the tmux server's socket, in the temporary folder, while it runs
 session=inst
-cleanup() {
-  [ -z "$sock" ] || tmux -S "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$src/tests/app/tmux_case.sh"
+trap 'tmux_cleanup; rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
@@ -93,29 +89,18 @@ done
 [ "$(find "$out" -mindepth 1 | wc -l)" -eq 9 ] || fail "zolmanet left more than the data files"
 
 step "the staged zolma computes a distance in a copy of the staged sample"
-screen() { tmux -S "$sock" capture-pane -t "$session" -p; }
-keys() { tmux -S "$sock" send-keys -t "$session" "$@"; }
-wait_for() {  # pattern: on the screen within half a minute
-  local end=$((SECONDS + 30))
-  until grep -q -- "$1" <<<"$(screen)"; do
-    [ "$SECONDS" -le "$end" ] || { echo "not on the screen: $1"; screen; return 1; }
-    sleep 0.1
-  done
-}
 data=$work/beispiel
 cp -r "$root/share/zolma/beispiel" "$data"
 chmod -R u+w "$data"
 # A bare environment: no library path, a home without CUPS settings, and
 # a print server that does not exist, so that printing goes to druck/.
-cat >"$work/run.sh" <<RUN
+tmux_launch 80 24 <<RUN
 cd '$data' || exit 1
 env -i PATH=/usr/bin:/bin HOME='$work' TERM=xterm-256color LANG=C.UTF-8 \
   CUPS_SERVER='$work/kein-cups.sock' '$root/bin/zolma' 2>'$work/stderr'
 echo "ENDE=\$?"
 sleep 600
 RUN
-sock=$work/tmux.sock
-LANG=C.UTF-8 tmux -S "$sock" new-session -d -s "$session" -x 80 -y 24 "bash '$work/run.sh'"
 wait_for "Daten vom" || fail "zolma did not start"
 keys 'Nürnberg Hbf' Enter
 wait_for "Abgang: *Nürnberg Hbf" || fail "the origin was not resolved"
@@ -129,8 +114,7 @@ pdfs=("$data"/druck/KRV_Entfernungsberechnung-*.pdf)
 [ "$(head -c 4 "${pdfs[0]}")" = "%PDF" ] || fail "${pdfs[0]} is no PDF"
 keys Escape Escape
 wait_for "ENDE=0" || { cat "$work/stderr"; fail "zolma did not end with status 0"; }
-tmux -S "$sock" kill-server
-sock=""
+tmux_stop
 
 step "the manual pages render without a warning"
 declare -A sections=(

@@ -5,7 +5,7 @@
 // allocation fails.
 //
 // Each run is a child process forked before the printout, in a folder of
-// its own; up to three run at once. The run with no failure goes first and
+// its own; as many run at once as the walks' pool takes (allocfail::Pool). The run with no failure goes first and
 // gives the pages of a whole printout. Every run must end in one of these
 // ways:
 //   - the page printed whole: one PDF in druck/, complete, with the pages
@@ -54,8 +54,6 @@ enum Ende : int {
   kNichtErreicht = 2,  // printed whole, fewer allocations than n
   kFalsch = 3,         // anything else; the run wrote why to stderr
 };
-
-constexpr int kGleichzeitig = 3;  // runs at once
 
 // The pages of a PDF file; -1 when it is not complete.
 int Seiten(const fs::path& pdf) {
@@ -211,19 +209,10 @@ class PrintAllocFail : public RealFilePrinterTest {
     ASSERT_GT(seiten, 0);
     tempdir::Remove(fs::path(folder_) / "ohne");
 
-    std::map<pid_t, long> laufend;
     std::map<int, long> anzahl;
     long ende = LONG_MAX;  // the first n that the printout did not reach
     std::vector<std::string> fehler;
-    auto einsammeln = [&]() {
-      int st = 0;
-      pid_t pid = wait(&st);
-      if (pid <= 0) {
-        laufend.clear();
-        return;
-      }
-      const long n = laufend[pid];
-      laufend.erase(pid);
+    auto beendet = [&](long n, int st) {
       tempdir::Remove(fs::path(folder_) / ("lauf-" + std::to_string(n)));
       const int e = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
       if (e == kNichtErreicht) {
@@ -236,16 +225,14 @@ class PrintAllocFail : public RealFilePrinterTest {
                                           : "exit " + std::to_string(e)));
       }
     };
+    allocfail::Pool pool;
     for (long n = 1; n < ende && fehler.size() < 10; ++n) {
-      while (laufend.size() >= kGleichzeitig) einsammeln();
-      if (n >= ende) break;
       std::fflush(nullptr);
-      pid_t pid = fork();
+      pid_t pid = pool.Fork(n, beendet);
       ASSERT_GE(pid, 0);
       if (pid == 0) Lauf(druck, n, fs::path(folder_) / ("lauf-" + std::to_string(n)), seiten);
-      laufend[pid] = n;
     }
-    while (!laufend.empty()) einsammeln();
+    pool.CollectAll(beendet);
     std::printf("%s: %ld allocations; printed whole %ld, ended without a trace %ld\n", was,
                 ende - 1, anzahl[kGedruckt], anzahl[kAbgebrochen]);
     EXPECT_TRUE(fehler.empty()) << ::testing::PrintToString(fehler);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/monoclock.h"
 #include "platform/ui/termkeys.h"
 #include "platform/ui/termtext.h"
 #include "platform/ui/uihost.h"
@@ -327,6 +328,52 @@ TEST(UiTermKeyReader, EscapeActsAtItsTime) {
     TermKey k = reader.Next();
     EXPECT_FALSE(k.none());
     EXPECT_EQ(script.elapsedMs(), c.actsAtMs);
+  }
+}
+
+// Without a clock of its own the reader measures the delay on the
+// program's monotonic clock, which a test sets: Esc's second runs out when
+// that clock says, whatever the real time, and each wait of the input asks
+// for what is left of it. Each step of the input moves the set clock on.
+namespace monotest {
+std::int64_t g_now = 0;
+std::int64_t now() { return g_now; }
+}  // namespace monotest
+
+TEST(UiTermKeyReader, EscapeDelayRunsOnTheProgramsClock) {
+  constexpr int kEsc = 27;
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> steps;  // the clock moves on by .first ms, then .second comes
+    std::vector<int> waits;                  // what the reader asked the input to wait
+    std::string key;
+  } cases[] = {
+      {"Esc, half a character 400 ms on, nothing more",
+       {{0, kEsc}, {400, 0xC3}, {600, -1}},
+       {-1, 1000, 600},
+       "Esc"},
+      {"Esc, b within the second", {{0, kEsc}, {999, 'b'}}, {-1, 1000}, "Alt+b"},
+      {"Esc, the clock a second on, then b", {{0, kEsc}, {1000, -1}}, {-1, 1000}, "Esc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    monotest::g_now = 5000;
+    MonoTestSetClock(&monotest::now);
+    std::vector<int> waits;
+    size_t next = 0;
+    TermInput decoder(kUtf8);
+    TermKeyReader reader(
+        [&](int waitMs) {
+          waits.push_back(waitMs);
+          if (next >= c.steps.size()) return -1;
+          monotest::g_now += c.steps[next].first;
+          return c.steps[next++].second;
+        },
+        decoder);
+    const TermKey k = reader.Next();
+    MonoTestSetClock(nullptr);
+    EXPECT_EQ(name(k), c.key);
+    EXPECT_EQ(waits, c.waits);
   }
 }
 
