@@ -53,6 +53,10 @@ const std::vector<PrDocument>& PrTestSubmitted();
 // handle names.
 std::vector<std::string> PrTestLive();
 
+// The file printer's folder answers `err` (an errno) to every file it is
+// to take, as a folder that cannot be written to does; 0 ends it.
+void PrTestSetFolderError(int err);
+
 // The version GetVersionExA reports (both backends).
 void PrTestSetVersion(DWORD platformId, DWORD major, DWORD minor);
 

@@ -63,7 +63,7 @@ PrGdiObject g_stockFont{PrGdiObject::Kind::Font, true,
                         nullptr};
 PrGdiObject g_stockBitmap{PrGdiObject::Kind::Bitmap, true, PrFontDesc{}, nullptr};
 
-DWORD g_lastError = 0;
+PrStatus g_status;  // the last error with its reason
 std::unique_ptr<PrBackend> g_backend;
 PrSettings g_settings;
 OSVERSIONINFOA g_version = kVersion;
@@ -214,6 +214,15 @@ void forgetNote() {
   g_noteReady = false;
 }
 
+// Fails a document call with the backend's status (`otherwise` when it
+// named no code); the reason is kept beside the code.
+int failWith(Call<int>& c, PrStatus st, DWORD otherwise) {
+  if (!st.code) st.code = otherwise;
+  c.fail(st.code, -1);
+  g_status = std::move(st);
+  return -1;
+}
+
 // The stock bitmap's pixels, one white dot; false when they cannot be made.
 bool stockBitmapReady() {
   if (g_stockBitmap.bitmap) return true;
@@ -245,7 +254,11 @@ std::string prstate::quoted(const char* s) {
 }
 #endif
 
-void prstate::setLastError(DWORD error) { g_lastError = error; }
+void prstate::setLastError(DWORD error) {
+  g_status.code = error;
+  g_status.path.clear();
+  g_status.reason.clear();
+}
 
 std::string prstate::nameOf(const void* h) {
   if (!h) return "null";
@@ -275,7 +288,7 @@ bool prstate::selectedElsewhere(const PrDc* dc, const PrGdiObject* bitmap) {
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 void prstate::logCall(const char* call, const std::string& args, long long result,
                       const std::string& handle) {
-  if (g_recording) g_calls.push_back(PrCall{call, args, result, g_lastError, handle});
+  if (g_recording) g_calls.push_back(PrCall{call, args, result, g_status.code, handle});
 }
 
 bool prstate::injected(const char* call, long long* result) {
@@ -283,7 +296,7 @@ bool prstate::injected(const char* call, long long* result) {
   UtFaultAnswer answer;
   if (!UtFaultCall(call, &answer)) return false;
   *result = answer.result;
-  g_lastError = answer.error;
+  setLastError(answer.error);
   return true;
 }
 #endif
@@ -299,7 +312,14 @@ const PrSettings& PrGetSettings() { return g_settings; }
 
 // ---- last error, version, profile ---------------------------------------------
 
-DWORD GetLastError() { return g_lastError; }
+DWORD GetLastError() { return g_status.code; }
+
+const PrStatus& PrLastStatus() { return g_status; }
+
+std::string PrReasonText(const PrStatus& status) {
+  if (status.reason.empty()) return "";
+  return " (" + (status.path.empty() ? status.reason : status.path + ": " + status.reason) + ")";
+}
 
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
   Call<BOOL> c("GetVersionExA", "");
@@ -330,7 +350,7 @@ DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD
   size_t n = std::min<size_t>(value.size(), size - 1);
   std::memcpy(out, value.data(), n);
   out[n] = '\0';
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(static_cast<DWORD>(n), " -> " + PR_LOG(quoted(out)));
 }
 
@@ -403,7 +423,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf,
     std::memcpy(buf + i * sizeof(PRINTER_INFO_5A), &info, sizeof info);
   }
   *returned = static_cast<DWORD>(list.size());
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(TRUE, PR_LOG(fmt(" -> %zu printer(s)", list.size())));
 }
 
@@ -482,7 +502,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* nee
   info.Priority = 1;
   info.DefaultPriority = 1;
   std::memcpy(buf, &info, sizeof info);
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(TRUE);
 }
 
@@ -496,7 +516,7 @@ LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out
   PrPrinter* p = c.open(printerOf(printer), -1);
   if (!p) return c.answer();
   if (mode == 0) {
-    g_lastError = ERROR_SUCCESS;
+    prstate::setLastError(ERROR_SUCCESS);
     return c.ok(static_cast<LONG>(sizeof(DEVMODEA)));
   }
   DEVMODEA work = defaultSettings(p->info.name);
@@ -511,7 +531,7 @@ LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out
   if ((mode & DM_IN_PROMPT) && PrRunSettingsPrompt(owner, p->info.name, work) != IDOK)
     return c.fail(ERROR_CANCELLED, IDCANCEL, " -> cancelled");
   if (mode & DM_OUT_BUFFER) std::memcpy(out, &work, sizeof work);
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(IDOK,
               PR_LOG(fmt(" -> orientation %d, paper %d, copies %d, duplex %d", work.dmOrientation,
                          work.dmPaperSize, work.dmCopies, work.dmDuplex)));
@@ -539,6 +559,7 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* setti
   auto dc = std::make_unique<PrDc>();
   dc->printer = p->name;
   dc->port = p->port;
+  dc->kind = p->kind;
   dc->settings = dm;
   PrPaperDots(dm.dmPaperSize, &dc->paperW, &dc->paperH);
   if (dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(dc->paperW, dc->paperH);
@@ -585,25 +606,26 @@ int StartDocA(HDC h, const DOCINFOA* doc) {
   dc->doc->name = doc->lpszDocName ? doc->lpszDocName : "";
   dc->doc->printer = dc->printer;
   dc->doc->port = dc->port;
+  dc->doc->kind = dc->kind;
   dc->doc->settings = dc->settings;
   dc->doc->paperWidthDots = dc->paperW;
   dc->doc->paperHeightDots = dc->paperH;
   dc->doc->fit = PrFitScale(dc->paperW, dc->paperH);
   dc->inPage = false;
   forgetNote();
-  DWORD err = 0;
+  PrStatus st;
   bool begun = false;
   try {
-    begun = PrCurrentBackend().begin(*dc->doc, &err);
+    begun = PrCurrentBackend().begin(*dc->doc, &st);
   } catch (...) {
     dc->doc.reset();  // the backend left nothing behind
     throw;
   }
   if (!begun) {
     dc->doc.reset();
-    return c.fail(err ? err : ERROR_OPEN_FAILED, -1);
+    return failWith(c, st, ERROR_OPEN_FAILED);
   }
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(++g_jobCounter);
 }
 
@@ -634,13 +656,12 @@ int EndDoc(HDC h) {
   if (!dc->doc) return c.fail(ERROR_INVALID_PARAMETER, -1);
   std::unique_ptr<PrDocument> doc = std::move(dc->doc);
   dc->inPage = false;
-  DWORD err = 0;
+  PrStatus st;
   std::string note;
-  if (!PrCurrentBackend().submit(*doc, &err, &note))
-    return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
+  if (!PrCurrentBackend().submit(*doc, &st, &note)) return failWith(c, st, ERROR_WRITE_FAULT);
   g_note = std::move(note);
   g_noteReady = true;
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(1);
 }
 
@@ -703,7 +724,7 @@ void resetLayer(bool recording) {
   g_calls.clear();
   UtFaultResetCalls();
   g_recording = recording;
-  g_lastError = 0;
+  prstate::setLastError(0);
   g_version = kVersion;
 }
 

@@ -4,7 +4,11 @@
 // behind by a failed, aborted or dropped document. The result page goes
 // through the main dialog on a scripted host; the files are real.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +19,7 @@
 
 #include "app/resource.h"
 #include "app/zolmadlg.h"
+#include "platform/print/printchild.h"
 #include "platform/print/printtest.h"
 #include "platform/print/winprint.h"
 #include "support/utfault.h"
@@ -113,35 +118,45 @@ TEST_F(PrintDatei, SecondFileNeverReplacesTheFirst) {
   }
 }
 
+// The box names the step, the code, the folder and the system's own text.
+std::string box(const char* step, DWORD code, const std::string& folder, int err) {
+  return std::string(step) + std::to_string(code) + " (" + folder + ": " + std::strerror(err) + ")";
+}
+const char kOeffnen[] =
+    "Kann Drucker nicht \xF6"
+    "ffnen: StartDoc ";
+const char kSchliessen[] =
+    "Kann Drucker nicht schlie\xDF"
+    "en: EndDoc ";
+
 TEST_F(PrintDatei, FolderThatCannotBeMadeFailsAtStartDoc) {
-  // "druck" is a file, so the folder cannot be made (as root, permission
-  // bits would not stop the program, so a blocked path stands in for an
-  // unwritable folder).
+  // "druck" is a file, so the folder cannot be made.
   { std::ofstream("druck") << "kein Ordner"; }
-  const std::string code = std::to_string(ERROR_PATH_NOT_FOUND);
-  drucke(
-      "Kann Drucker nicht \xF6"
-      "ffnen: StartDoc " +
-      code);
+  drucke(box(kOeffnen, ERROR_PATH_NOT_FOUND, "druck/", ENOTDIR));
   EXPECT_EQ(names("."), std::vector<std::string>{"druck"});
   std::string note;
   EXPECT_FALSE(PrTakeDocumentNote(note));
 
   // Below it, too.
   fileFolder("druck/unten");
-  drucke(
-      "Kann Drucker nicht \xF6"
-      "ffnen: StartDoc " +
-      code);
+  drucke(box(kOeffnen, ERROR_PATH_NOT_FOUND, "druck/unten/", ENOTDIR));
   EXPECT_EQ(names("."), std::vector<std::string>{"druck"});
+}
+
+TEST_F(PrintDatei, FolderThatCannotBeWrittenFailsAtStartDoc) {
+  // As root, permission bits would not stop the program: the folder's
+  // answer is set instead.
+  PrTestSetFolderError(EACCES);
+  drucke(box(kOeffnen, ERROR_ACCESS_DENIED, "druck/", EACCES));
+  PrTestSetFolderError(0);
+  EXPECT_TRUE(names("druck").empty());
+  std::string note;
+  EXPECT_FALSE(PrTakeDocumentNote(note));
 }
 
 TEST_F(PrintDatei, FullDiskLeavesNoFileBehind) {
   UtFaultLimitWrites(1000);
-  drucke(
-      "Kann Drucker nicht schlie\xDF"
-      "en: EndDoc " +
-      std::to_string(ERROR_DISK_FULL));
+  drucke(box(kSchliessen, ERROR_DISK_FULL, "druck/", ENOSPC));
   EXPECT_TRUE(names("druck").empty());
   std::string note;
   EXPECT_FALSE(PrTakeDocumentNote(note));
@@ -151,6 +166,49 @@ TEST_F(PrintDatei, FullDiskLeavesNoFileBehind) {
   drucke();
   EXPECT_EQ(names("druck").size(), 1u);
   EXPECT_TRUE(PrTakeDocumentNote(note));
+}
+
+TEST_F(PrintDatei, CrashInsideThePrintWorkIsAFailedPrintWithItsReason) {
+  // The libraries crash in the child that renders and writes the page:
+  // the dialog says why, and no file is left.
+  PrTestCrashNextChild(true);
+  drucke(std::string(kSchliessen) + std::to_string(ERROR_WRITE_FAULT) +
+         " (Druckausgabe abgebrochen: " + strsignal(SIGSEGV) + ")");
+  EXPECT_TRUE(names("druck").empty());
+  std::string note;
+  EXPECT_FALSE(PrTakeDocumentNote(note));
+
+  // The next printout works.
+  drucke();
+  EXPECT_EQ(names("druck").size(), 1u);
+}
+
+TEST_F(PrintDatei, TemporaryFilesOfDeadRunsAreRemovedAndSaid) {
+  // A run that was killed left its temporary file; one of a live process
+  // (this one, and process 1) stays.
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  fs::create_directories("druck");
+  const std::string tot = ".zolma-" + std::to_string(dead) + "-3.tmp";
+  const std::string lebt = ".zolma-" + std::to_string(getpid()) + "-999.tmp";
+  for (const std::string& name : {tot, lebt, std::string(".zolma-1-1.tmp")})
+    std::ofstream("druck/" + name) << "halb";
+  drucke();
+  std::vector<std::string> files = names("druck");
+  ASSERT_EQ(files.size(), 3u);  // the PDF and the two of live processes
+  EXPECT_EQ(std::count(files.begin(), files.end(), tot), 0);
+  std::string note;
+  ASSERT_TRUE(PrTakeDocumentNote(note));
+  const std::string pdf = files.back();
+  EXPECT_EQ(note, "Gedruckt: druck/" + pdf +
+                      " - Rest eines abgebrochenen Drucks entfernt: druck/" + tot);
+
+  // Nothing more to remove: the note is the plain one.
+  drucke();
+  ASSERT_TRUE(PrTakeDocumentNote(note));
+  EXPECT_EQ(note.find(" - "), std::string::npos) << note;
 }
 
 TEST_F(PrintDatei, DocumentNotEndedLeavesNoFile) {

@@ -1,0 +1,85 @@
+// printchild.h - print work in a child process of its own.
+//
+// The libraries that render and hand on a printout (cairo, fontconfig,
+// CUPS) do not check all of their own allocations: where memory runs
+// short they may crash, and a print service may keep them waiting. So the
+// work that calls them runs in a child forked from the program after the
+// page is laid out: a crash, an abort or a hang there ends the child, not
+// the dialog, and the program is told why. The child reports through a
+// pipe: its result (bytes the work made, PrWire below), that memory ran
+// out, or, while the print service keeps it waiting, the status line's
+// note, which the program hands to its wait hook and whose answer goes
+// back to the child.
+//
+// The program waits for the child on the monotonic clock (monoclock.h) and
+// beside procsig::WakeFd(): an end signal ends the wait at once and the
+// child with it (SIGKILL), so that the page being sent is not sent. A
+// child that says nothing for `silenceMs` is taken as hung and ended.
+#ifndef ZOLMA_PLATFORM_PRINT_PRINTCHILD_H
+#define ZOLMA_PLATFORM_PRINT_PRINTCHILD_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/print/winprint.h"
+
+struct PrChildEnd {
+  enum Kind {
+    kDone,     // the work's result is in `data`
+    kMemory,   // memory ran out in the child (std::bad_alloc)
+    kCrashed,  // the child ended without a result: `signal` or `exitCode`
+    kHung,     // it said nothing for too long and was ended
+    kEnded,    // an end signal came to the program; the child was ended
+    kNoChild,  // fork failed: `error` (errno)
+  } kind = kNoChild;
+  std::string data;
+  int signal = 0;
+  int exitCode = 0;
+  int error = 0;
+};
+
+// Runs `work` in a child process and waits for it as above. In the child
+// the fatal and end signals have their default actions and the wait hook
+// (winprint.h) relays to the program's.
+PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t silenceMs);
+
+// The reason of an end other than kDone and kMemory, in the user's
+// language (code page 1252): "Druckausgabe abgebrochen: Speicherzugriffsfehler".
+std::string PrChildReason(const PrChildEnd& end);
+
+// Real milliseconds for a poll of `ms` on the monotonic clock: `ms`, or
+// the test's step while a test sets the clock.
+int PrWaitStepMs(int ms);
+
+// Numbers and texts in the child's result, little-endian with lengths.
+namespace prwire {
+void putNumber(std::string& out, std::int64_t v);
+void putText(std::string& out, const std::string& text);
+void putStatus(std::string& out, const PrStatus& status);
+// Reads them back in order; a result that ends early reads as 0 and "",
+// and ok() is false then.
+class Reader {
+ public:
+  explicit Reader(const std::string& data) : data_(data) {}
+  std::int64_t number();
+  std::string text();
+  PrStatus status();
+  bool ok() const { return ok_; }
+
+ private:
+  const std::string& data_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+}  // namespace prwire
+
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+// Test hooks: the next child raises SIGSEGV before its work (a crash
+// inside the print work); the real step of the waits while a test runs
+// them on a clock it sets (0: the waits' own steps).
+void PrTestCrashNextChild(bool crash);
+void PrTestSetWaitStep(int realMs);
+#endif
+
+#endif  // ZOLMA_PLATFORM_PRINT_PRINTCHILD_H
