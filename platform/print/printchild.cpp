@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,7 +17,6 @@
 
 #include "platform/print/printdev.h"
 #include "platform/ui/cp1252.h"
-#include "platform/ui/monoclock.h"
 #include "platform/ui/procsig.h"
 
 namespace {
@@ -111,28 +111,44 @@ int collect(pid_t pid, bool kill) {
   return status;
 }
 
+// Milliseconds on the real monotonic clock. The limit on a child's silence
+// is not one of the print service's waits (those read MonoNowMs): it
+// guards against a library that hangs, and a test that runs the service's
+// waits on a fast clock must not take a slow render for a hang.
+std::int64_t realMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // The program's side: waits for the child's messages until its result,
-// its end, an end signal or its silence for `silenceMs`.
+// its end, an end signal (or the terminal's hang-up, which counts as
+// SIGHUP) or its silence for `silenceMs`.
 PrChildEnd parentWaits(pid_t pid, int fromChild, int toChild, std::int64_t silenceMs) {
   PrChildEnd end;
   end.kind = PrChildEnd::kCrashed;
-  std::int64_t deadline = MonoNowMs() + silenceMs;
+  std::int64_t deadline = realMs() + silenceMs;
   bool kill = false;
+  const int terminal = ::isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
   for (;;) {
-    std::int64_t left = deadline - MonoNowMs();
+    std::int64_t left = deadline - realMs();
+    if (procsig::EndSignal()) {
+      end.kind = PrChildEnd::kEnded;
+      kill = true;
+      break;
+    }
     if (left <= 0) {
       end.kind = PrChildEnd::kHung;
       kill = true;
       break;
     }
-    pollfd fds[2] = {{fromChild, POLLIN, 0}, {procsig::WakeFd(), POLLIN, 0}};
-    int r = ::poll(fds, 2, PrWaitStepMs(static_cast<int>(std::min<std::int64_t>(left, 1000))));
+    // The terminal is watched only for its hang-up: keys stay unread.
+    pollfd fds[3] = {{fromChild, POLLIN, 0},
+                     {procsig::WakeFd(), POLLIN, 0},
+                     {terminal, 0, 0}};
+    int r = ::poll(fds, 3, static_cast<int>(std::min<std::int64_t>(left, 1000)));
     if (r < 0 && errno != EINTR) break;
-    if (fds[1].revents & POLLIN) {
-      end.kind = PrChildEnd::kEnded;
-      kill = true;
-      break;
-    }
+    if ((fds[2].revents & (POLLHUP | POLLERR)) && procsig::TerminalGone())
+      procsig::NoteEndSignal(SIGHUP);
     if (r <= 0 || !fds[0].revents) continue;
     char kind = 0;
     std::string bytes;
@@ -140,7 +156,7 @@ PrChildEnd parentWaits(pid_t pid, int fromChild, int toChild, std::int64_t silen
     if (kind == kNote) {
       const char answer = PrNoteWaiting(bytes) ? 1 : 0;
       writeFull(toChild, &answer, 1);
-      deadline = MonoNowMs() + silenceMs;
+      deadline = realMs() + silenceMs;
       continue;
     }
     end.kind = kind == kResult ? PrChildEnd::kDone : PrChildEnd::kMemory;
@@ -172,6 +188,11 @@ struct Pipe {
 
 PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t silenceMs) {
   PrChildEnd end;
+  // The program is being ended: no new work begins.
+  if (procsig::EndSignal()) {
+    end.kind = PrChildEnd::kEnded;
+    return end;
+  }
   Pipe up, down;  // child to program, program to child
   if (!up.open() || !down.open()) {
     end.error = errno;

@@ -11,10 +11,11 @@
 // note, which the program hands to its wait hook and whose answer goes
 // back to the child.
 //
-// The program waits for the child on the monotonic clock (monoclock.h) and
-// beside procsig::WakeFd(): an end signal ends the wait at once and the
-// child with it (SIGKILL), so that the page being sent is not sent. A
-// child that says nothing for `silenceMs` is taken as hung and ended.
+// The program waits for the child beside procsig::WakeFd() and its
+// terminal: an end signal, or the terminal's hang-up (noted as SIGHUP),
+// ends the wait at once and the child with it (SIGKILL), so that the page
+// being sent is not sent. A child that says nothing for `silenceMs` (real
+// milliseconds) is taken as hung and ended.
 #ifndef ZOLMA_PLATFORM_PRINT_PRINTCHILD_H
 #define ZOLMA_PLATFORM_PRINT_PRINTCHILD_H
 
@@ -48,8 +49,9 @@ PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t s
 // language (code page 1252): "Druckausgabe abgebrochen: Speicherzugriffsfehler".
 std::string PrChildReason(const PrChildEnd& end);
 
-// Real milliseconds for a poll of `ms` on the monotonic clock: `ms`, or
-// the test's step while a test sets the clock.
+// Real milliseconds for a step of `ms` of the print service's waits (on
+// the monotonic clock, monoclock.h): `ms`, or the test's step while a
+// test runs the waits on a clock it sets.
 int PrWaitStepMs(int ms);
 
 // Numbers and texts in the child's result, little-endian with lengths.
