@@ -17,6 +17,7 @@
 
 #include "platform/print/printdev.h"
 #include "platform/ui/cp1252.h"
+#include "platform/ui/monoclock.h"
 #include "platform/ui/procsig.h"
 
 namespace {
@@ -28,12 +29,16 @@ int g_waitStep = 0;
 
 // The child's messages: a kind, the length (4 bytes, little-endian) and
 // the bytes.
-constexpr char kResult = 'R', kMemory = 'M', kNote = 'N';
+constexpr char kResult = 'R', kMemory = 'M', kPhase = 'P';
 constexpr std::int64_t kMaxMessage = 64 << 20;
+constexpr int kStepMs = 1000;  // the watch is asked after each such step
 
 // The signals whose handlers the program has and the child must not run.
 constexpr int kDefaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
                                    SIGINT,  SIGTERM, SIGHUP, SIGQUIT};
+
+// In the child: the pipe to the program.
+int g_toParent = -1;
 
 bool writeFull(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -58,11 +63,10 @@ bool readFull(int fd, char* p, size_t n) {
   return true;
 }
 
-bool sendMessage(int fd, char kind, const std::string& bytes) {
+bool sendMessage(int fd, char kind, const char* bytes, size_t n) {
   char head[5] = {kind};
-  auto n = static_cast<std::uint32_t>(bytes.size());
   for (int i = 0; i < 4; ++i) head[1 + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
-  return writeFull(fd, head, sizeof head) && writeFull(fd, bytes.data(), bytes.size());
+  return writeFull(fd, head, sizeof head) && writeFull(fd, bytes, n);
 }
 
 // One message from the child: false at the end of the pipe.
@@ -78,19 +82,14 @@ bool readMessage(int fd, char* kind, std::string* bytes) {
 }
 
 // The child's side: runs the work and reports; never returns.
-[[noreturn]] void childRuns(const std::function<std::string()>& work, int toParent,
-                            int fromParent) {
+[[noreturn]] void childRuns(const std::function<std::string()>& work, int toParent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   for (int sig : kDefaultSignals) std::signal(sig, SIG_DFL);
   procsig::SetCrashUnlink(nullptr);
+  g_toParent = toParent;
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   if (g_crashNext) std::raise(SIGSEGV);
 #endif
-  // A note on the wait goes to the program, whose answer comes back.
-  PrSetWaitHook([toParent, fromParent](const std::string& note) {
-    char answer = 0;
-    return sendMessage(toParent, kNote, note) && readFull(fromParent, &answer, 1) && answer == 1;
-  });
   char kind = kResult;
   std::string result;
   try {
@@ -99,7 +98,7 @@ bool readMessage(int fd, char* kind, std::string* bytes) {
     kind = kMemory;
     result.clear();
   }
-  _exit(sendMessage(toParent, kind, result) ? 0 : 1);
+  _exit(sendMessage(toParent, kind, result.data(), result.size()) ? 0 : 1);
 }
 
 // Ends the child (when still running) and collects it; its wait status.
@@ -114,62 +113,66 @@ int collect(pid_t pid, bool kill) {
 // Milliseconds on the real monotonic clock. The limit on a child's silence
 // is not one of the print service's waits (those read MonoNowMs): it
 // guards against a library that hangs, and a test that runs the service's
-// waits on a fast clock must not take a slow render for a hang.
+// waits on a clock of its own must not take a slow render for a hang.
 std::int64_t realMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The program's side: waits for the child's messages until its result,
-// its end, an end signal (or the terminal's hang-up, which counts as
-// SIGHUP) or its silence for `silenceMs`.
-PrChildEnd parentWaits(pid_t pid, int fromChild, int toChild, std::int64_t silenceMs) {
-  PrChildEnd end;
-  end.kind = PrChildEnd::kCrashed;
-  std::int64_t deadline = realMs() + silenceMs;
-  bool kill = false;
-  const int terminal = ::isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
-  for (;;) {
-    std::int64_t left = deadline - realMs();
-    if (procsig::EndSignal()) {
-      end.kind = PrChildEnd::kEnded;
-      kill = true;
-      break;
+// The program's side of one child: what it said and how it ended.
+class Waiter {
+ public:
+  Waiter(int fromChild, std::int64_t silenceMs, const PrChildWatch& watch)
+      : from_(fromChild), silence_(silenceMs), watch_(watch) {}
+
+  // Waits until the child's result, its end, an end signal (or the
+  // terminal's hang-up, which counts as SIGHUP), the watch's word or its
+  // silence; true when the child must be ended.
+  bool run(PrChildEnd& end) {
+    end.kind = PrChildEnd::kCrashed;
+    deadline_ = realMs() + silence_;
+    const int terminal = ::isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+    for (;;) {
+      if (procsig::EndSignal()) return over(end, PrChildEnd::kEnded);
+      if (!waiting() && realMs() >= deadline_) return over(end, PrChildEnd::kHung);
+      // The terminal is watched only for its hang-up: keys stay unread.
+      pollfd fds[3] = {{from_, POLLIN, 0}, {procsig::WakeFd(), POLLIN, 0}, {terminal, 0, 0}};
+      int r = ::poll(fds, 3, PrWaitStepMs(kStepMs));
+      if (r < 0 && errno != EINTR) return false;
+      if ((fds[2].revents & (POLLHUP | POLLERR)) && procsig::TerminalGone())
+        procsig::NoteEndSignal(SIGHUP);
+      if (r == 0 && waiting() && !watch_(phase_, since_)) return over(end, PrChildEnd::kGaveUp);
+      if (r <= 0 || !fds[0].revents) continue;
+      char kind = 0;
+      std::string bytes;
+      if (!readMessage(from_, &kind, &bytes)) return false;
+      if (kind == kPhase && bytes.size() == 1) {
+        phase_ = static_cast<PrChildPhase>(bytes[0]);
+        since_ = MonoNowMs();
+        deadline_ = realMs() + silence_;
+        continue;
+      }
+      end.kind = kind == kResult ? PrChildEnd::kDone : PrChildEnd::kMemory;
+      end.data = std::move(bytes);
+      return false;
     }
-    if (left <= 0) {
-      end.kind = PrChildEnd::kHung;
-      kill = true;
-      break;
-    }
-    // The terminal is watched only for its hang-up: keys stay unread.
-    pollfd fds[3] = {{fromChild, POLLIN, 0},
-                     {procsig::WakeFd(), POLLIN, 0},
-                     {terminal, 0, 0}};
-    int r = ::poll(fds, 3, static_cast<int>(std::min<std::int64_t>(left, 1000)));
-    if (r < 0 && errno != EINTR) break;
-    if ((fds[2].revents & (POLLHUP | POLLERR)) && procsig::TerminalGone())
-      procsig::NoteEndSignal(SIGHUP);
-    if (r <= 0 || !fds[0].revents) continue;
-    char kind = 0;
-    std::string bytes;
-    if (!readMessage(fromChild, &kind, &bytes)) break;
-    if (kind == kNote) {
-      const char answer = PrNoteWaiting(bytes) ? 1 : 0;
-      writeFull(toChild, &answer, 1);
-      deadline = realMs() + silenceMs;
-      continue;
-    }
-    end.kind = kind == kResult ? PrChildEnd::kDone : PrChildEnd::kMemory;
-    end.data = std::move(bytes);
-    break;
   }
-  int status = collect(pid, kill);
-  if (end.kind == PrChildEnd::kCrashed) {
-    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+
+ private:
+  // The child waits for the print service, whose waits the watch limits.
+  bool waiting() const { return watch_ && phase_ != PrChildPhase::kWorking; }
+  static bool over(PrChildEnd& end, PrChildEnd::Kind kind) {
+    end.kind = kind;
+    return true;
   }
-  return end;
-}
+
+  int from_;
+  std::int64_t silence_;
+  const PrChildWatch& watch_;
+  PrChildPhase phase_ = PrChildPhase::kWorking;
+  std::int64_t since_ = 0;
+  std::int64_t deadline_ = 0;
+};
 
 // A pipe's two ends, closed when it goes.
 struct Pipe {
@@ -186,15 +189,16 @@ struct Pipe {
 
 }  // namespace
 
-PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t silenceMs) {
+PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t silenceMs,
+                        const PrChildWatch& watch) {
   PrChildEnd end;
   // The program is being ended: no new work begins.
   if (procsig::EndSignal()) {
     end.kind = PrChildEnd::kEnded;
     return end;
   }
-  Pipe up, down;  // child to program, program to child
-  if (!up.open() || !down.open()) {
+  Pipe up;  // child to program
+  if (!up.open()) {
     end.error = errno;
     return end;
   }
@@ -203,22 +207,25 @@ PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t s
     end.error = errno;
     return end;
   }
-  if (pid == 0) childRuns(work, up.fd[1], down.fd[0]);
+  if (pid == 0) childRuns(work, up.fd[1]);
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   g_crashNext = false;
 #endif
   ::close(up.fd[1]);
   up.fd[1] = -1;
-  ::close(down.fd[0]);
-  down.fd[0] = -1;
-  // The program must not die of a child that went before reading.
-  struct sigaction ignore {}, saved {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &saved);
-  end = parentWaits(pid, up.fd[0], down.fd[1], silenceMs);
-  sigaction(SIGPIPE, &saved, nullptr);
+  Waiter waiter(up.fd[0], silenceMs, watch);
+  const bool kill = waiter.run(end);
+  const int status = collect(pid, kill);
+  if (end.kind == PrChildEnd::kCrashed) {
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  }
   return end;
+}
+
+void PrChildSays(PrChildPhase phase) {
+  const char c = static_cast<char>(phase);
+  if (g_toParent >= 0) sendMessage(g_toParent, kPhase, &c, 1);
 }
 
 std::string PrChildReason(const PrChildEnd& end) {
@@ -229,6 +236,7 @@ std::string PrChildReason(const PrChildEnd& end) {
                        : "Exit-Status " + std::to_string(end.exitCode);
       break;
     case PrChildEnd::kHung:
+    case PrChildEnd::kGaveUp:
       why = "keine Antwort";
       break;
     case PrChildEnd::kEnded:

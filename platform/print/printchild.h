@@ -6,16 +6,19 @@
 // work that calls them runs in a child forked from the program after the
 // page is laid out: a crash, an abort or a hang there ends the child, not
 // the dialog, and the program is told why. The child reports through a
-// pipe: its result (bytes the work made, PrWire below), that memory ran
-// out, or, while the print service keeps it waiting, the status line's
-// note, which the program hands to its wait hook and whose answer goes
-// back to the child.
+// pipe: what it does now (PrChildSays: working, connecting to the print
+// service, awaiting its answer), then its result (bytes the work made,
+// PrWire below) or that memory ran out.
 //
-// The program waits for the child beside procsig::WakeFd() and its
-// terminal: an end signal, or the terminal's hang-up (noted as SIGHUP),
-// ends the wait at once and the child with it (SIGKILL), so that the page
-// being sent is not sent. A child that says nothing for `silenceMs` (real
-// milliseconds) is taken as hung and ended.
+// The program keeps the time. While the child waits for the print
+// service, the program's watch is asked after every second without a
+// result (on the monotonic clock, monoclock.h), and ends the child when
+// it says the wait is over. Beside that, the program watches
+// procsig::WakeFd() and its terminal: an end signal, or the terminal's
+// hang-up (noted as SIGHUP), ends the wait at once and the child with it
+// (SIGKILL), so that the page being sent is not sent. A child that says
+// nothing for `silenceMs` (real milliseconds) while it works is taken as
+// hung and ended.
 #ifndef ZOLMA_PLATFORM_PRINT_PRINTCHILD_H
 #define ZOLMA_PLATFORM_PRINT_PRINTCHILD_H
 
@@ -31,6 +34,7 @@ struct PrChildEnd {
     kMemory,   // memory ran out in the child (std::bad_alloc)
     kCrashed,  // the child ended without a result: `signal` or `exitCode`
     kHung,     // it said nothing for too long and was ended
+    kGaveUp,   // the watch ended the wait
     kEnded,    // an end signal came to the program; the child was ended
     kNoChild,  // fork failed: `error` (errno)
   } kind = kNoChild;
@@ -40,10 +44,19 @@ struct PrChildEnd {
   int error = 0;
 };
 
+// What the child does now.
+enum class PrChildPhase : char { kWorking = 'W', kConnecting = 'C', kAwaiting = 'A' };
+// The program's watch over a child that waits for the print service:
+// asked with what it waits for and since when (MonoNowMs); false ends
+// the wait.
+using PrChildWatch = std::function<bool(PrChildPhase phase, std::int64_t since)>;
+
 // Runs `work` in a child process and waits for it as above. In the child
-// the fatal and end signals have their default actions and the wait hook
-// (winprint.h) relays to the program's.
-PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t silenceMs);
+// the fatal and end signals have their default actions.
+PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t silenceMs,
+                        const PrChildWatch& watch = nullptr);
+// In the child: tells the program what it does from now on.
+void PrChildSays(PrChildPhase phase);
 
 // The reason of an end other than kDone and kMemory, in the user's
 // language (code page 1252): "Druckausgabe abgebrochen: Speicherzugriffsfehler".

@@ -193,77 +193,38 @@ int printJob(http_t* http, const PrDocument& doc, const char* path) {
 
 }  // namespace
 
-// One exchange with the print service, over a connection of its own to
-// the server that CUPS names, with the bounded waits of printcups.h.
-// Without a connection (refused, no such server, not answering in time,
-// or not asked again yet) http() is null.
+// In the child: a connection of its own to the server that CUPS names.
+// The program keeps the time: it is told when the connection is being
+// made and when an answer is awaited, and ends the child when a wait runs
+// out, so that the library is let wait without limit here. Without a
+// connection (refused, or no such server: an answer, at once) http() is
+// null.
 class PrCupsService::Exchange {
  public:
-  explicit Exchange(PrCupsService& service) : service_(service) {
-    if (MonoNowMs() < service_.wait_.quietUntil) {
-      gaveUp_ = true;
-      return;
-    }
-    const std::int64_t start = MonoNowMs();
-    for (;;) {
-      const std::int64_t attempt = MonoNowMs();
-      http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                               PrWaitStepMs(kStepMs), nullptr));
-      if (http_) break;
-      // Refused, or no such server: an answer, and it came at once.
-      if (MonoNowMs() - attempt < kStepMs / 2) return;
-      if (!service_.keepWaiting(start, kConnectWait)) {
-        gaveUp_ = true;
-        return;
-      }
-    }
-    answersFrom_ = MonoNowMs();
-    httpSetTimeout(http_.get(), PrWaitStepMs(kStepMs) / 1000.0, stillWaiting, this);
+  Exchange() {
+    PrChildSays(PrChildPhase::kConnecting);
+    http_.reset(
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr));
+    if (!http_) return;
+    PrChildSays(PrChildPhase::kAwaiting);
+    httpSetTimeout(http_.get(), 1.0, waitOn, nullptr);
   }
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
   http_t* http() const { return http_.get(); }
-  // After each call of the library: memory that ran out while it waited
-  // is raised now.
-  void rethrow() const {
-    if (outOfMemory_) throw std::bad_alloc();
-  }
-  // The wait ran out (or was stopped) before the service answered.
-  bool gaveUp() const { return gaveUp_; }
-  // After a request that failed: the service was not reached or did not
-  // answer, rather than answering no.
+  // After a request that failed: the service was not reached, rather than
+  // answering no.
   bool unreachable() const {
-    if (!http_ || gaveUp_) return true;
+    if (!http_) return true;
     ipp_status_t status = cupsLastError();
     return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
   }
 
  private:
-  // The library's call after each step without an answer. Once given up,
-  // the exchange's further requests (a call may make several) give up at
-  // their first moment without an answer. Memory that runs out there
-  // gives up the wait and is raised again by rethrow, not thrown through
-  // the library.
-  static int stillWaiting(http_t* http, void* self) noexcept {
-    auto* x = static_cast<Exchange*>(self);
-    bool wait = false;
-    try {
-      wait = !x->gaveUp_ && x->service_.keepWaiting(x->answersFrom_, kAnswerWait);
-    } catch (...) {
-      x->outOfMemory_ = true;
-    }
-    if (wait) return 1;
-    if (!x->gaveUp_) httpSetTimeout(http, 0.01, stillWaiting, self);
-    x->gaveUp_ = true;
-    return 0;
-  }
+  static int waitOn(http_t*, void*) noexcept { return 1; }
 
-  PrCupsService& service_;
   Connection http_;
-  std::int64_t answersFrom_ = 0;
-  bool gaveUp_ = false;
-  bool outOfMemory_ = false;
 };
 
 // A second or more has passed waiting for the service since `since`:
@@ -283,44 +244,32 @@ bool PrCupsService::keepWaiting(std::int64_t since, std::int64_t limit) {
   return false;
 }
 
-void PrCupsService::putState(std::string& out) const {
-  prwire::putNumber(out, wait_.quietUntil);
-  prwire::putNumber(out, wait_.lastWait);
-  prwire::putNumber(out, wait_.printoutWaitFrom);
-  prwire::putNumber(out, wait_.reached ? 1 : 0);
-  prwire::putNumber(out, gone_ ? 1 : 0);
+// Runs an exchange's work in a child under the waits' limits; a service
+// that did not answer in time is not asked again for kQuietTime (then no
+// child is started: kGaveUp at once).
+PrChildEnd PrCupsService::exchange(const std::function<std::string()>& work) {
+  if (MonoNowMs() < wait_.quietUntil) {
+    PrChildEnd end;
+    end.kind = PrChildEnd::kGaveUp;
+    return end;
+  }
+  return PrRunInChild(work, kChildSilence, [this](PrChildPhase phase, std::int64_t since) {
+    return keepWaiting(since, phase == PrChildPhase::kConnecting ? kConnectWait : kAnswerWait);
+  });
 }
 
-void PrCupsService::takeState(prwire::Reader& in) {
-  WaitState w;
-  w.quietUntil = in.number();
-  w.lastWait = in.number();
-  w.printoutWaitFrom = in.number();
-  w.reached = in.number() != 0;
-  bool gone = in.number() != 0;
-  if (!in.ok()) return;
-  wait_ = w;
-  gone_ = gone;
-}
-
-// In the child: the destinations, and whether a print service that is set
-// up, or that answered before, could not be reached; with the waits'
-// state first.
+// In the child: whether the service was not reached, then the
+// destinations.
 std::string PrCupsService::askQueues() {
   DestList list;
-  bool unreachable = false;
+  bool unreachable = true;
   {
-    Exchange x(*this);
+    Exchange x;
     if (x.http()) list.n = cupsGetDests2(x.http(), &list.dests);
-    x.rethrow();
     unreachable = list.n == 0 && x.unreachable();
-    // A service that took the connection and did not answer is there,
-    // set up or not.
-    if (!unreachable) wait_.reached = true;
-    gone_ = unreachable && (wait_.reached || x.gaveUp() || serviceNamed());
   }
   std::string out;
-  putState(out);
+  prwire::putNumber(out, unreachable ? 1 : 0);
   prwire::putNumber(out, list.n);
   for (int i = 0; i < list.n; ++i) {
     const cups_dest_t& d = list.dests[i];
@@ -339,17 +288,12 @@ std::string PrCupsService::askQueues() {
 }
 
 std::vector<PrCupsService::Queue> PrCupsService::queues() {
-  PrChildEnd end = PrRunInChild([this] { return askQueues(); }, kChildSilence);
+  PrChildEnd end = exchange([this] { return askQueues(); });
   if (end.kind == PrChildEnd::kMemory) throw std::bad_alloc();
   std::vector<Queue> out;
-  if (end.kind != PrChildEnd::kDone) {
-    // The question ended without an answer: as a service not reached.
-    gone_ = wait_.reached || serviceNamed();
-    return out;
-  }
   prwire::Reader in(end.data);
-  takeState(in);
-  std::int64_t n = in.number();
+  const bool unreachable = end.kind != PrChildEnd::kDone || in.number() != 0;
+  const std::int64_t n = in.number();
   for (std::int64_t i = 0; i < n && in.ok(); ++i) {
     Queue q;
     q.name = in.text();
@@ -360,19 +304,25 @@ std::vector<PrCupsService::Queue> PrCupsService::queues() {
     q.stopped = in.number() != 0;
     if (in.ok()) out.push_back(std::move(q));
   }
+  if (!unreachable) wait_.reached = true;
+  // A service that took the connection and did not answer is there, set
+  // up or not.
+  const bool gaveUp = end.kind == PrChildEnd::kGaveUp;
+  gone_ = unreachable && (wait_.reached || gaveUp || serviceNamed());
   // The destination named in the environment, when the service has none
   // of that name (compared as CUPS does, without regard to case).
   missing_.clear();
   std::string named = namedDestination();
-  if (!named.empty() && !gone_ &&
-      std::none_of(out.begin(), out.end(),
-                   [&named](const Queue& q) { return strcasecmp(q.name.c_str(), named.c_str()) == 0; }))
+  if (!named.empty() && !unreachable &&
+      std::none_of(out.begin(), out.end(), [&named](const Queue& q) {
+        return strcasecmp(q.name.c_str(), named.c_str()) == 0;
+      }))
     missing_ = named;
   return out;
 }
 
-// In the child: renders the document and hands it to its queue; the
-// waits' state, then how it went and the status of a failure.
+// In the child: renders the document and hands it to its queue; how it
+// went and the status of a failure.
 std::string PrCupsService::sendJob(const PrDocument& doc,
                                    const std::function<bool(std::string&)>& render) {
   Handed handed = Handed::kFailed;
@@ -394,26 +344,17 @@ std::string PrCupsService::sendJob(const PrDocument& doc,
       st.code = ERROR_WRITE_FAULT;
       st.reason = Utf8ToCp1252(std::strerror(err));
     } else {
-      int job = 0;
-      bool unreachable = false;
-      {
-        Exchange x(*this);
-        if (x.http()) job = printJob(x.http(), doc, copy.path);
-        if (job <= 0) x.rethrow();
-        unreachable = job <= 0 && x.unreachable();
-      }
-      if (unreachable) {
-        gone_ = true;
-        handed = Handed::kUnreachable;
-      } else if (job <= 0) {
-        st = queueStatus(doc.printer);
-      } else {
+      Exchange x;
+      const int job = x.http() ? printJob(x.http(), doc, copy.path) : 0;
+      if (job > 0)
         handed = Handed::kHanded;
-      }
+      else if (x.unreachable())
+        handed = Handed::kUnreachable;
+      else
+        st = queueStatus(doc.printer);
     }
   }
   std::string out;
-  putState(out);
   prwire::putNumber(out, static_cast<std::int64_t>(handed));
   prwire::putStatus(out, st);
   return out;
@@ -422,16 +363,18 @@ std::string PrCupsService::sendJob(const PrDocument& doc,
 PrCupsService::Handed PrCupsService::send(const PrDocument& doc,
                                           const std::function<bool(std::string&)>& render,
                                           PrStatus* status) {
-  PrChildEnd end =
-      PrRunInChild([this, &doc, &render] { return sendJob(doc, render); }, kChildSilence);
+  PrChildEnd end = exchange([this, &doc, &render] { return sendJob(doc, render); });
   if (end.kind == PrChildEnd::kMemory) throw std::bad_alloc();
+  if (end.kind == PrChildEnd::kGaveUp) {
+    gone_ = true;
+    return Handed::kUnreachable;
+  }
   if (end.kind != PrChildEnd::kDone) {
     status->code = end.kind == PrChildEnd::kEnded ? ERROR_PRINT_CANCELLED : ERROR_WRITE_FAULT;
     status->reason = PrChildReason(end);
     return Handed::kFailed;
   }
   prwire::Reader in(end.data);
-  takeState(in);
   auto handed = static_cast<Handed>(in.number());
   PrStatus st = in.status();
   if (!in.ok()) {
@@ -439,6 +382,7 @@ PrCupsService::Handed PrCupsService::send(const PrDocument& doc,
     return Handed::kFailed;
   }
   if (handed == Handed::kFailed && st.code == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+  if (handed == Handed::kUnreachable) gone_ = true;
   if (handed == Handed::kFailed) *status = std::move(st);
   return handed;
 }

@@ -2,11 +2,11 @@
 // documents handed to them.
 //
 // Every exchange with the print service runs in a child process
-// (printchild.h), over a connection of its own with bounded waits: the
-// connection is tried a second at a time for at most kConnectWait, each
-// answer is awaited a second at a time for at most kAnswerWait, and all
-// the exchanges of one printout together wait at most kPrintoutWait, on
-// the monotonic clock (monoclock.h). While an answer is late the status
+// (printchild.h), over a connection of its own, with bounded waits that
+// the program keeps on the monotonic clock (monoclock.h): the connection
+// is awaited for at most kConnectWait, the exchange's answers for at most
+// kAnswerWait, and all the exchanges of one printout together wait at
+// most kPrintoutWait; a wait that runs out ends the child. While an answer is late the status
 // line says so (the layer's wait hook). A service that did not answer in
 // time is taken as unreachable and not asked again for kQuietTime, so
 // that the printout's further questions cost no wait. The library's calls
@@ -59,21 +59,20 @@ class PrCupsService {
   Handed send(const PrDocument& doc, const std::function<bool(std::string&)>& render,
               PrStatus* status);
 
-  // The waits' state, kept between the exchanges of the child processes.
-  struct WaitState {
-    std::int64_t quietUntil = 0;       // not asked before then: it did not answer
-    std::int64_t lastWait = -1000000;  // the last second waited for it
-    std::int64_t printoutWaitFrom = 0; // the printout's waits began then
-    bool reached = false;              // the service answered in this run
-  };
-
  private:
   class Exchange;
+  // The waits' state.
+  struct WaitState {
+    std::int64_t quietUntil = 0;        // not asked before then: it did not answer
+    std::int64_t lastWait = -1000000;   // the last second waited for it
+    std::int64_t printoutWaitFrom = 0;  // the printout's waits began then
+    bool reached = false;               // the service answered in this run
+  };
+
   bool keepWaiting(std::int64_t since, std::int64_t limit);
+  PrChildEnd exchange(const std::function<std::string()>& work);
   std::string askQueues();
   std::string sendJob(const PrDocument& doc, const std::function<bool(std::string&)>& render);
-  void putState(std::string& out) const;
-  void takeState(prwire::Reader& in);
 
   WaitState wait_;
   bool gone_ = false;
