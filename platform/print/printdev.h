@@ -151,6 +151,11 @@ void PrInstallBackend(std::unique_ptr<PrBackend> backend);
 // hook (winprint.h); false when the hook says to stop waiting.
 bool PrNoteWaiting(const std::string& note);
 
+// A printer's default device settings: A4 portrait, one copy, one-sided.
+DEVMODEA PrDefaultSettings(const std::string& printer);
+// Merges the fields `in` names into `work`; false for a value no printer
+// of the layer can take.
+bool PrMergeSettings(DEVMODEA& work, const DEVMODEA& in);
 // The settings prompt: shows the settings for `printer`, owned by `owner`;
 // IDOK with `dm` changed, or IDCANCEL with `dm` as it was.
 int PrRunSettingsPrompt(HWND owner, const std::string& printer, DEVMODEA& dm);

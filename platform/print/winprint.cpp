@@ -48,8 +48,6 @@ constexpr DWORD kDeviceNotSelectedTimeout = 15000;
 constexpr DWORD kTransmissionRetryTimeout = 45000;
 // The level-2 attribute of a printer attached to this machine.
 constexpr DWORD kPrinterAttributeLocal = 0x40;
-// The paper source that lets the printer choose (DMBIN_AUTO).
-constexpr short kPaperSourceAuto = 7;
 // A memory context made without a device is compatible with the screen.
 constexpr int kScreenDotsPerInch = 96;
 
@@ -134,71 +132,6 @@ const PrPrinterInfo* findPrinter(const std::string& name, std::vector<PrPrinterI
   return nullptr;
 }
 
-void copyName(char* dst, size_t size, const std::string& src) {
-  std::snprintf(dst, size, "%s", src.c_str());
-}
-
-DEVMODEA defaultSettings(const std::string& printer) {
-  DEVMODEA dm;
-  std::memset(&dm, 0, sizeof dm);
-  copyName(dm.dmDeviceName, sizeof dm.dmDeviceName, printer);
-  dm.dmSpecVersion = 0x0401;
-  dm.dmDriverVersion = 0x0100;
-  dm.dmSize = sizeof(DEVMODEA);
-  dm.dmDriverExtra = 0;
-  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX |
-                DM_YRESOLUTION | DM_COLLATE | DM_FORMNAME;
-  dm.dmOrientation = DMORIENT_PORTRAIT;
-  dm.dmPaperSize = DMPAPER_A4;
-  dm.dmScale = 100;
-  dm.dmCopies = 1;
-  dm.dmDefaultSource = kPaperSourceAuto;
-  dm.dmPrintQuality = static_cast<short>(kPrDotsPerInch);
-  dm.dmColor = DMCOLOR_COLOR;
-  dm.dmDuplex = DMDUP_SIMPLEX;
-  dm.dmYResolution = static_cast<short>(kPrDotsPerInch);
-  dm.dmCollate = 1;
-  copyName(dm.dmFormName, sizeof dm.dmFormName, "A4");
-  return dm;
-}
-
-const char* formName(short paper) {
-  switch (paper) {
-    case DMPAPER_LETTER:
-      return "Letter";
-    case DMPAPER_A3:
-      return "A3";
-    case DMPAPER_A5:
-      return "A5";
-    default:
-      return "A4";
-  }
-}
-
-// Merges the fields `in` names into `work`; false for a value no printer
-// of the layer can take.
-bool mergeSettings(DEVMODEA& work, const DEVMODEA& in) {
-  int w, h;
-  if (in.dmFields & DM_ORIENTATION) {
-    if (in.dmOrientation != DMORIENT_PORTRAIT && in.dmOrientation != DMORIENT_LANDSCAPE)
-      return false;
-    work.dmOrientation = in.dmOrientation;
-  }
-  if (in.dmFields & DM_PAPERSIZE) {
-    if (!PrPaperDots(in.dmPaperSize, &w, &h)) return false;
-    work.dmPaperSize = in.dmPaperSize;
-    copyName(work.dmFormName, sizeof work.dmFormName, formName(in.dmPaperSize));
-  }
-  if (in.dmFields & DM_COPIES) {
-    if (in.dmCopies < 1 || in.dmCopies > 999) return false;
-    work.dmCopies = in.dmCopies;
-  }
-  if (in.dmFields & DM_DUPLEX) {
-    if (in.dmDuplex < DMDUP_SIMPLEX || in.dmDuplex > DMDUP_HORIZONTAL) return false;
-    work.dmDuplex = in.dmDuplex;
-  }
-  return true;
-}
 
 // ---- coordinates ----
 
@@ -495,7 +428,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* nee
   info.pPrintProcessor = put(kProcessor);
   info.pDatatype = put(kDatatype);
   info.pParameters = put(kEmpty);
-  DEVMODEA dm = defaultSettings(p->info.name);
+  DEVMODEA dm = PrDefaultSettings(p->info.name);
   std::memcpy(buf + devOffset, &dm, sizeof dm);
   info.pDevMode = reinterpret_cast<DEVMODEA*>(buf + devOffset);
   info.Attributes = kPrinterAttributeLocal;
@@ -519,12 +452,12 @@ LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out
     prstate::setLastError(ERROR_SUCCESS);
     return c.ok(static_cast<LONG>(sizeof(DEVMODEA)));
   }
-  DEVMODEA work = defaultSettings(p->info.name);
+  DEVMODEA work = PrDefaultSettings(p->info.name);
   if (mode & DM_IN_BUFFER) {
     DEVMODEA given;
     if (!in) return c.fail(ERROR_INVALID_PARAMETER, -1);
     std::memcpy(&given, in, sizeof given);
-    if (given.dmSize != sizeof(DEVMODEA) || !mergeSettings(work, given))
+    if (given.dmSize != sizeof(DEVMODEA) || !PrMergeSettings(work, given))
       return c.fail(ERROR_INVALID_PARAMETER, -1);
   }
   if ((mode & DM_OUT_BUFFER) && !out) return c.fail(ERROR_INVALID_PARAMETER, -1);
@@ -549,11 +482,11 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* setti
   std::vector<PrPrinterInfo> all;
   const PrPrinterInfo* p = device ? findPrinter(device, all) : nullptr;
   if (!p) return c.fail(ERROR_INVALID_PRINTER_NAME, nullptr);
-  DEVMODEA dm = defaultSettings(p->name);
+  DEVMODEA dm = PrDefaultSettings(p->name);
   if (settings) {
     DEVMODEA given;
     std::memcpy(&given, settings, sizeof given);
-    if (given.dmSize != sizeof(DEVMODEA) || !mergeSettings(dm, given))
+    if (given.dmSize != sizeof(DEVMODEA) || !PrMergeSettings(dm, given))
       return c.fail(ERROR_INVALID_PARAMETER, nullptr);
   }
   auto dc = std::make_unique<PrDc>();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/preview.h"
 #include "app/resource.h"
 #include "app/zolmadlg.h"
 #include "platform/print/printchild.h"
@@ -181,6 +182,25 @@ TEST_F(PrintDatei, CrashInsideThePrintWorkIsAFailedPrintWithItsReason) {
   // The next printout works.
   drucke();
   EXPECT_EQ(names("druck").size(), 1u);
+}
+
+TEST_F(PrintDatei, CrashInsideThePrintWorkOfTheListLeavesThePreviewOpen) {
+  PrTestCrashNextChild(true);
+  OwnerHost host;
+  char abgang[21] = "Hamburg";
+  CPreviewDialog preview("50km Liste Vorschau f\xFCr Hamburg", abgang, 21, 4711, nullptr);
+  bool offen = false;
+  host.check([](CDialog& d) { d.control(IDC_LISTE)->rows = {{"Ziel 100", "7"}}; })
+      .click(IDOK)
+      .expectBox(std::string(kSchliessen) + std::to_string(ERROR_WRITE_FAULT) +
+                     " (Druckausgabe abgebrochen: " + strsignal(SIGSEGV) + ")",
+                 kCaption)
+      .check([&offen](CDialog& d) { offen = d.templateId() == IDD_PREVIEW; })
+      .close();
+  preview.DoModal();
+  EXPECT_EQ(host.remaining(), 0u);
+  EXPECT_TRUE(offen);
+  EXPECT_TRUE(names("druck").empty());
 }
 
 TEST_F(PrintDatei, TemporaryFilesOfDeadRunsAreRemovedAndSaid) {
