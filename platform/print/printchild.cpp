@@ -2,6 +2,7 @@
 #include "platform/print/printchild.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <new>
@@ -198,13 +200,11 @@ PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t s
     return end;
   }
   Pipe up;  // child to program
-  if (!up.open()) {
-    end.error = errno;
-    return end;
-  }
-  pid_t pid = ::fork();
+  pid_t pid = up.open() ? ::fork() : -1;
   if (pid < 0) {
+    // No memory for a new process is memory that ran out.
     end.error = errno;
+    if (end.error == ENOMEM) end.kind = PrChildEnd::kMemory;
     return end;
   }
   if (pid == 0) childRuns(work, up.fd[1]);
@@ -232,8 +232,7 @@ std::string PrChildReason(const PrChildEnd& end) {
   std::string why;
   switch (end.kind) {
     case PrChildEnd::kCrashed:
-      why = end.signal ? std::string(strsignal(end.signal))
-                       : "Exit-Status " + std::to_string(end.exitCode);
+      why = end.signal ? PrSignalText(end.signal) : "Exit-Status " + std::to_string(end.exitCode);
       break;
     case PrChildEnd::kHung:
     case PrChildEnd::kGaveUp:
@@ -243,12 +242,35 @@ std::string PrChildReason(const PrChildEnd& end) {
       why = "Programm wird beendet";
       break;
     case PrChildEnd::kNoChild:
-      why = std::strerror(end.error);
+      why = PrErrorText(end.error);
       break;
     default:
       break;
   }
-  return "Druckausgabe abgebrochen: " + Utf8ToCp1252(why);
+  return "Druckausgabe abgebrochen: " + why;
+}
+
+namespace {
+
+// The text `text` gives in the user's messages and character set (the C
+// locale's when the environment names none that is installed).
+template <class Text>
+std::string inUserLanguage(Text text) {
+  static const locale_t user = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", locale_t{});
+  const locale_t before = user ? ::uselocale(user) : locale_t{};
+  std::string out = text();
+  if (user) ::uselocale(before);
+  return Utf8ToCp1252(out);
+}
+
+}  // namespace
+
+std::string PrErrorText(int err) {
+  return inUserLanguage([err] { return std::string(std::strerror(err)); });
+}
+
+std::string PrSignalText(int sig) {
+  return inUserLanguage([sig] { return std::string(strsignal(sig)); });
 }
 
 int PrWaitStepMs(int ms) {

@@ -31,7 +31,7 @@
 struct PrChildEnd {
   enum Kind {
     kDone,     // the work's result is in `data`
-    kMemory,   // memory ran out in the child (std::bad_alloc)
+    kMemory,   // memory ran out in the child (std::bad_alloc), or for it
     kCrashed,  // the child ended without a result: `signal` or `exitCode`
     kHung,     // it said nothing for too long and was ended
     kGaveUp,   // the watch ended the wait
@@ -61,6 +61,12 @@ void PrChildSays(PrChildPhase phase);
 // The reason of an end other than kDone and kMemory, in the user's
 // language (code page 1252): "Druckausgabe abgebrochen: Speicherzugriffsfehler".
 std::string PrChildReason(const PrChildEnd& end);
+
+// The system's own text for an error number (strerror) or a signal
+// (strsignal) in the user's language, as the environment names it (the
+// program itself sets only the character type), in code page 1252.
+std::string PrErrorText(int err);
+std::string PrSignalText(int sig);
 
 // Real milliseconds for a step of `ms` of the print service's waits (on
 // the monotonic clock, monoclock.h): `ms`, or the test's step while a

@@ -335,14 +335,14 @@ std::string PrCupsService::sendJob(const PrDocument& doc,
   } else if ((fd = cupsTempFd(copy.path, sizeof copy.path)) < 0) {
     copy.path[0] = '\0';
     st.code = ERROR_OPEN_FAILED;
-    st.reason = Utf8ToCp1252(std::strerror(errno));
+    st.reason = PrErrorText(errno);
   } else {
     const ssize_t n = ::write(fd, pdf.data(), pdf.size());
     const bool written = n == static_cast<ssize_t>(pdf.size());
     const int err = n < 0 ? errno : ENOSPC;
     if (::close(fd) != 0 || !written) {
       st.code = ERROR_WRITE_FAULT;
-      st.reason = Utf8ToCp1252(std::strerror(err));
+      st.reason = PrErrorText(err);
     } else {
       Exchange x;
       const int job = x.http() ? printJob(x.http(), doc, copy.path) : 0;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/print/printchild.h"
 #include "platform/ui/cp1252.h"
 #include "platform/ui/procsig.h"
 #include "support/utfault.h"
@@ -223,7 +224,7 @@ PrStatus PrFileStatus(int err) {
   PrStatus st;
   st.code = fileError(err);
   st.path = folderShown();
-  st.reason = Utf8ToCp1252(std::strerror(err));
+  st.reason = PrErrorText(err);
   return st;
 }
 

@@ -121,7 +121,7 @@ TEST_F(PrintDatei, SecondFileNeverReplacesTheFirst) {
 
 // The box names the step, the code, the folder and the system's own text.
 std::string box(const char* step, DWORD code, const std::string& folder, int err) {
-  return std::string(step) + std::to_string(code) + " (" + folder + ": " + std::strerror(err) + ")";
+  return std::string(step) + std::to_string(code) + " (" + folder + ": " + PrErrorText(err) + ")";
 }
 const char kOeffnen[] =
     "Kann Drucker nicht \xF6"
@@ -174,7 +174,7 @@ TEST_F(PrintDatei, CrashInsideThePrintWorkIsAFailedPrintWithItsReason) {
   // the dialog says why, and no file is left.
   PrTestCrashNextChild(true);
   drucke(std::string(kSchliessen) + std::to_string(ERROR_WRITE_FAULT) +
-         " (Druckausgabe abgebrochen: " + strsignal(SIGSEGV) + ")");
+         " (Druckausgabe abgebrochen: " + PrSignalText(SIGSEGV) + ")");
   EXPECT_TRUE(names("druck").empty());
   std::string note;
   EXPECT_FALSE(PrTakeDocumentNote(note));
@@ -193,7 +193,7 @@ TEST_F(PrintDatei, CrashInsideThePrintWorkOfTheListLeavesThePreviewOpen) {
   host.check([](CDialog& d) { d.control(IDC_LISTE)->rows = {{"Ziel 100", "7"}}; })
       .click(IDOK)
       .expectBox(std::string(kSchliessen) + std::to_string(ERROR_WRITE_FAULT) +
-                     " (Druckausgabe abgebrochen: " + strsignal(SIGSEGV) + ")",
+                     " (Druckausgabe abgebrochen: " + PrSignalText(SIGSEGV) + ")",
                  kCaption)
       .check([&offen](CDialog& d) { offen = d.templateId() == IDD_PREVIEW; })
       .close();
