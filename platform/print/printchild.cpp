@@ -42,28 +42,22 @@ constexpr int kDefaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
 // In the child: the pipe to the program.
 int g_toParent = -1;
 
-bool writeFull(int fd, const char* p, size_t n) {
+// Moves all n bytes through `io` (::read or ::write), again after an
+// interruption: false at the end of the pipe or on an error.
+template <class Io, class Bytes>
+bool whole(Io io, int fd, Bytes* p, size_t n) {
   while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
+    ssize_t done = io(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    p += done;
+    n -= static_cast<size_t>(done);
   }
   return true;
 }
 
-// Reads exactly n bytes: false at the end of the pipe or on an error.
-bool readFull(int fd, char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = ::read(fd, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
+bool writeFull(int fd, const char* p, size_t n) { return whole(::write, fd, p, n); }
+bool readFull(int fd, char* p, size_t n) { return whole(::read, fd, p, n); }
 
 bool sendMessage(int fd, char kind, const char* bytes, size_t n) {
   char head[5] = {kind};
