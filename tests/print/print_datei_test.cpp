@@ -23,6 +23,7 @@
 #include "platform/print/printchild.h"
 #include "platform/print/printtest.h"
 #include "platform/print/winprint.h"
+#include "platform/ui/procsig.h"
 #include "support/utfault.h"
 #include "tests/print/druckhilfe.h"
 
@@ -250,6 +251,30 @@ TEST_F(PrintDatei, DocumentNotEndedLeavesNoFile) {
     std::string note;
     EXPECT_FALSE(PrTakeDocumentNote(note));
   }
+}
+
+TEST_F(PrintDatei, TemporaryFileIsNamedForTheCrashHandlerWhileItLives) {
+  // The fatal-signal handler removes the file named in advance: the
+  // temporary file while a document is open, nothing once the file has
+  // its name or the document is dropped.
+  HDC dc = CreateDCA("WINSPOOL", kPrFilePrinterName, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA di{sizeof(DOCINFOA), "Probe", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &di), 0);
+  ASSERT_EQ(names("druck").size(), 1u);
+  procsig::RunCrashUnlink();
+  EXPECT_TRUE(names("druck").empty());
+  EXPECT_GT(AbortDoc(dc), 0);
+
+  ASSERT_GT(StartDocA(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  procsig::RunCrashUnlink();
+  std::vector<std::string> files = names("druck");
+  ASSERT_EQ(files.size(), 1u);  // the PDF stays
+  EXPECT_EQ(fs::path(files[0]).extension(), ".pdf");
 }
 
 }  // namespace
