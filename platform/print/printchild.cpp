@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,9 @@ int g_waitStep = 0;
 constexpr char kResult = 'R', kMemory = 'M', kPhase = 'P';
 constexpr std::int64_t kMaxMessage = 64 << 20;
 constexpr int kStepMs = 1000;  // the watch is asked after each such step
+// What rendering a printout takes at least (fonts, cairo's surfaces and
+// the PDF): a program that cannot take this much is short of memory.
+constexpr size_t kMemoryProbe = 16u << 20;
 
 // The signals whose handlers the program has and the child must not run.
 constexpr int kDefaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT,
@@ -170,6 +174,21 @@ class Waiter {
   std::int64_t deadline_ = 0;
 };
 
+// Whether a child that died of `sig` most likely died for want of memory:
+// the libraries crash where an allocation fails that they do not check.
+// The kernel ends a process that it finds no memory for with SIGKILL
+// (the program's own kill is not asked about here); after any other fatal
+// signal the program tries to take kMemoryProbe of address space itself:
+// where even that fails, the child's memory ran out too.
+bool shortOfMemory(int sig) {
+  if (sig == SIGKILL) return true;
+  void* p = ::mmap(nullptr, kMemoryProbe, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return true;
+  ::munmap(p, kMemoryProbe);
+  return false;
+}
+
 // A pipe's two ends, closed when it goes.
 struct Pipe {
   int fd[2] = {-1, -1};
@@ -213,6 +232,7 @@ PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t s
   if (end.kind == PrChildEnd::kCrashed) {
     end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    if (end.signal && shortOfMemory(end.signal)) end.kind = PrChildEnd::kMemory;
   }
   return end;
 }

@@ -31,7 +31,8 @@
 struct PrChildEnd {
   enum Kind {
     kDone,     // the work's result is in `data`
-    kMemory,   // memory ran out in the child (std::bad_alloc), or for it
+    kMemory,   // memory ran out in the child (std::bad_alloc), or for it,
+               // or it died of a signal while memory is short
     kCrashed,  // the child ended without a result: `signal` or `exitCode`
     kHung,     // it said nothing for too long and was ended
     kGaveUp,   // the watch ended the wait

@@ -4,6 +4,7 @@
 // behind by a failed, aborted or dropped document. The result page goes
 // through the main dialog on a scripted host; the files are real.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "platform/print/winprint.h"
 #include "platform/ui/procsig.h"
 #include "support/utfault.h"
+#include "tests/common/allocfail.h"
 #include "tests/print/druckhilfe.h"
 
 namespace {
@@ -183,6 +186,45 @@ TEST_F(PrintDatei, CrashInsideThePrintWorkIsAFailedPrintWithItsReason) {
   // The next printout works.
   drucke();
   EXPECT_EQ(names("druck").size(), 1u);
+}
+
+TEST_F(PrintDatei, CrashInsideThePrintWorkWhileMemoryIsShortIsMemory) {
+#if ZOLMA_ALLOCFAIL_ASAN
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#else
+  // The libraries crash where an allocation fails that they do not check:
+  // a crash while the program itself cannot take more memory is memory
+  // that ran out (std::bad_alloc, the box "Nicht genug Speicher"), not a
+  // failed print. A process of its own runs under a tight limit.
+  drucke();  // fonts and libraries loaded before the limit
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HDC dc = CreateDCA("WINSPOOL", kPrFilePrinterName, nullptr, nullptr);
+    DOCINFOA di{sizeof(DOCINFOA), "Probe", nullptr, nullptr, 0};
+    if (!dc || StartDocA(dc, &di) <= 0 || StartPage(dc) <= 0 || EndPage(dc) <= 0) _exit(10);
+    long pages = 0, page = sysconf(_SC_PAGESIZE);
+    if (!(std::ifstream("/proc/self/statm") >> pages)) _exit(11);
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages * page) + (4u << 20);
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(12);
+    PrTestCrashNextChild(true);
+    int ende = 13;
+    try {
+      EndDoc(dc);
+    } catch (const std::bad_alloc&) {
+      ende = 0;
+    }
+    _exit(ende);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::string> files = names("druck");
+  EXPECT_EQ(files.size(), 1u);  // the first printout's PDF only
+#endif
 }
 
 TEST_F(PrintDatei, CrashInsideThePrintWorkOfTheListLeavesThePreviewOpen) {
