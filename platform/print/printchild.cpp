@@ -26,7 +26,6 @@
 namespace {
 
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
-bool g_crashNext = false;
 int g_waitStep = 0;
 #endif
 
@@ -87,9 +86,6 @@ bool readMessage(int fd, char* kind, std::string* bytes) {
   for (int sig : kDefaultSignals) std::signal(sig, SIG_DFL);
   procsig::SetCrashUnlink(nullptr);
   g_toParent = toParent;
-#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
-  if (g_crashNext) std::raise(SIGSEGV);
-#endif
   char kind = kResult;
   std::string result;
   try {
@@ -221,9 +217,6 @@ PrChildEnd PrRunInChild(const std::function<std::string()>& work, std::int64_t s
     return end;
   }
   if (pid == 0) childRuns(work, up.fd[1]);
-#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
-  g_crashNext = false;
-#endif
   ::close(up.fd[1]);
   up.fd[1] = -1;
   Waiter waiter(up.fd[0], silenceMs, watch);
@@ -310,6 +303,19 @@ void prwire::putStatus(std::string& out, const PrStatus& status) {
   putText(out, status.reason);
 }
 
+void prwire::putReal(std::string& out, double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  putNumber(out, static_cast<std::int64_t>(bits));
+}
+
+double prwire::Reader::real() {
+  const auto bits = static_cast<std::uint64_t>(number());
+  double v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
 PrStatus prwire::Reader::status() {
   PrStatus st;
   st.code = static_cast<DWORD>(number());
@@ -342,6 +348,5 @@ std::string prwire::Reader::text() {
 }
 
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
-void PrTestCrashNextChild(bool crash) { g_crashNext = crash; }
 void PrTestSetWaitStep(int realMs) { g_waitStep = realMs; }
 #endif

@@ -79,6 +79,7 @@ namespace prwire {
 void putNumber(std::string& out, std::int64_t v);
 void putText(std::string& out, const std::string& text);
 void putStatus(std::string& out, const PrStatus& status);
+void putReal(std::string& out, double v);
 // Reads them back in order; a result that ends early reads as 0 and "",
 // and ok() is false then.
 class Reader {
@@ -87,6 +88,7 @@ class Reader {
   std::int64_t number();
   std::string text();
   PrStatus status();
+  double real();
   bool ok() const { return ok_; }
 
  private:
@@ -97,10 +99,8 @@ class Reader {
 }  // namespace prwire
 
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
-// Test hooks: the next child raises SIGSEGV before its work (a crash
-// inside the print work); the real step of the waits while a test runs
-// them on a clock it sets (0: the waits' own steps).
-void PrTestCrashNextChild(bool crash);
+// Test hook: the real step of the waits while a test runs them on a clock
+// it sets (0: the waits' own steps).
 void PrTestSetWaitStep(int realMs);
 #endif
 

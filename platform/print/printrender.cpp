@@ -7,6 +7,8 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -14,12 +16,22 @@
 #include <string>
 #include <variant>
 
+#include "platform/print/printchild.h"
 #include "platform/print/printowned.h"
 #include "platform/ui/cp1252.h"
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+#include "platform/print/printtest.h"
+#endif
 
 namespace {
 
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+bool g_crashInRender = false;
+#endif
+
 constexpr double kProbeSize = 1000.0;  // the size at which faces are measured
+// A child that measures a face says nothing for at most this long.
+constexpr std::int64_t kMeasureSilence = 30000;
 
 using Surface = PrOwned<cairo_surface_t, cairo_surface_destroy>;
 using Context = PrOwned<cairo_t, cairo_destroy>;
@@ -34,6 +46,12 @@ struct PdfSink {
   std::string* pdf;
   bool outOfMemory = false;
 };
+
+// A face's key: what makes two fonts the same face.
+std::string faceKey(const PrFontDesc& desc) {
+  return desc.face + "|" + std::to_string(desc.weight) + "|" + (desc.italic ? "i" : "r") + "|" +
+         std::to_string(desc.pitchAndFamily);
+}
 
 struct Face {
   FontFace face;
@@ -189,8 +207,7 @@ struct PrRenderer::Faces {
   std::map<std::string, Face> byKey;
 
   Face& resolve(const PrFontDesc& desc) {
-    std::string key = desc.face + "|" + std::to_string(desc.weight) + "|" +
-                      (desc.italic ? "i" : "r") + "|" + std::to_string(desc.pitchAndFamily);
+    std::string key = faceKey(desc);
     auto it = byKey.find(key);
     if (it != byKey.end()) return it->second;
     Face f = makeFace(desc);
@@ -241,7 +258,15 @@ struct PrRenderer::Faces {
   }
 };
 
-PrRenderer::PrRenderer() : faces_(std::make_unique<Faces>()) { FcInit(); }
+// What a child measured of a face: its metrics and, when it has a probe,
+// the advance of each character at the probe's size.
+struct PrRenderer::Measured {
+  PrFaceMetrics metrics;
+  bool probed = false;
+  std::array<double, 256> advance{};
+};
+
+PrRenderer::PrRenderer() : faces_(std::make_unique<Faces>()) {}
 
 PrRenderer::~PrRenderer() {
   faces_.reset();
@@ -251,18 +276,66 @@ PrRenderer::~PrRenderer() {
   FcFini();
 }
 
-PrFaceMetrics PrRenderer::metrics(const PrFontDesc& font) { return faces_->resolve(font).metrics; }
+const PrRenderer::Measured& PrRenderer::measure(const PrFontDesc& font) {
+  const std::string key = faceKey(font);
+  auto it = measured_.find(key);
+  if (it != measured_.end()) return it->second;
+  auto work = [this, &font] {
+    Face& f = faces_->resolve(font);
+    std::string out;
+    prwire::putReal(out, f.metrics.ascent);
+    prwire::putReal(out, f.metrics.descent);
+    prwire::putReal(out, f.metrics.aveWidth);
+    prwire::putReal(out, f.metrics.maxWidth);
+    prwire::putNumber(out, f.metrics.fixedPitch ? 1 : 0);
+    prwire::putText(out, f.metrics.resolvedFamily);
+    prwire::putNumber(out, f.probe ? 1 : 0);
+    for (int c = 0; f.probe && c < 256; ++c) {
+      const std::string utf8 = Cp1252ToUtf8(std::string(1, static_cast<char>(c)));
+      cairo_text_extents_t te;
+      cairo_scaled_font_text_extents(f.probe.get(), utf8.c_str(), &te);
+      prwire::putReal(out, te.x_advance);
+    }
+    return out;
+  };
+  PrChildEnd end = PrRunInChild(work, kMeasureSilence);
+  if (end.kind == PrChildEnd::kMemory) throw std::bad_alloc();
+  Measured m;
+  m.metrics.resolvedFamily = font.face.empty() ? genericFace(font.pitchAndFamily) : font.face;
+  prwire::Reader in(end.data);
+  if (end.kind == PrChildEnd::kDone) {
+    PrFaceMetrics got;
+    got.ascent = in.real();
+    got.descent = in.real();
+    got.aveWidth = in.real();
+    got.maxWidth = in.real();
+    got.fixedPitch = in.number() != 0;
+    got.resolvedFamily = in.text();
+    const bool probed = in.number() != 0;
+    for (int c = 0; probed && c < 256; ++c) m.advance[static_cast<size_t>(c)] = in.real();
+    if (in.ok()) {
+      m.metrics = std::move(got);
+      m.probed = probed;
+    }
+  }
+  return measured_.emplace(key, std::move(m)).first->second;
+}
 
+PrFaceMetrics PrRenderer::metrics(const PrFontDesc& font) { return measure(font).metrics; }
+
+// The sum of the characters' advances, in the order cairo adds them up.
 double PrRenderer::advance(const PrFontDesc& font, const std::string& text) {
-  Face& f = faces_->resolve(font);
-  if (!f.probe) return static_cast<double>(text.size()) * f.metrics.aveWidth;
-  std::string utf8 = Cp1252ToUtf8(text);
-  cairo_text_extents_t te;
-  cairo_scaled_font_text_extents(f.probe.get(), utf8.c_str(), &te);
-  return te.x_advance / kProbeSize;
+  const Measured& m = measure(font);
+  if (!m.probed) return static_cast<double>(text.size()) * m.metrics.aveWidth;
+  double x = 0;
+  for (unsigned char c : text) x += m.advance[c];
+  return x / kProbeSize;
 }
 
 bool PrRenderer::render(const PrDocument& doc, std::string& pdf) {
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+  if (g_crashInRender) std::raise(SIGSEGV);
+#endif
   double scale = 72.0 / kPrDotsPerInch;
   double wPt = doc.paperWidthDots * scale, hPt = doc.paperHeightDots * scale;
   std::string title = Cp1252ToUtf8(doc.name);
@@ -282,3 +355,7 @@ bool PrRenderer::render(const PrDocument& doc, std::string& pdf) {
   if (sink.outOfMemory) throw std::bad_alloc();
   return ok;
 }
+
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+void PrTestCrashInRender(bool crash) { g_crashInRender = crash; }
+#endif

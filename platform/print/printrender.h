@@ -15,9 +15,16 @@
 //
 // Every object of cairo and fontconfig is held by an owner that releases
 // it on every way out; nothing throws through the libraries' own code.
+// The libraries are called in child processes only (printchild.h): a face
+// is measured there once, its metrics and the advance of each of the 256
+// characters kept by the program, which adds them up for a text as cairo
+// does (no kerning), and the PDF is rendered in the child that hands it
+// on. A face whose measuring fails is measured as one that nothing
+// matches.
 #ifndef ZOLMA_PLATFORM_PRINT_PRINTRENDER_H
 #define ZOLMA_PLATFORM_PRINT_PRINTRENDER_H
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -33,14 +40,18 @@ class PrRenderer {
   PrFaceMetrics metrics(const PrFontDesc& font);
   // The advance width of a text (code page 1252) in ems.
   double advance(const PrFontDesc& font, const std::string& text);
-  // The document's pages as PDF into `pdf`: false when cairo fails; memory
-  // that runs out in our own code is thrown (std::bad_alloc) once cairo
-  // has let go of it all.
+  // In a child: the document's pages as PDF into `pdf`: false when cairo
+  // fails; memory that runs out in our own code is thrown
+  // (std::bad_alloc) once cairo has let go of it all.
   bool render(const PrDocument& doc, std::string& pdf);
 
  private:
   struct Faces;
-  std::unique_ptr<Faces> faces_;
+  struct Measured;
+  const Measured& measure(const PrFontDesc& font);
+
+  std::unique_ptr<Faces> faces_;  // in a child: the faces it resolved
+  std::map<std::string, Measured> measured_;
 };
 
 #endif  // ZOLMA_PLATFORM_PRINT_PRINTRENDER_H

@@ -57,6 +57,10 @@ std::vector<std::string> PrTestLive();
 // to take, as a folder that cannot be written to does; 0 ends it.
 void PrTestSetFolderError(int err);
 
+// While set, rendering a document raises SIGSEGV at its start, as a
+// library that crashes inside the print work does.
+void PrTestCrashInRender(bool crash);
+
 // The version GetVersionExA reports (both backends).
 void PrTestSetVersion(DWORD platformId, DWORD major, DWORD minor);
 

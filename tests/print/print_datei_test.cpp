@@ -176,9 +176,10 @@ TEST_F(PrintDatei, FullDiskLeavesNoFileBehind) {
 TEST_F(PrintDatei, CrashInsideThePrintWorkIsAFailedPrintWithItsReason) {
   // The libraries crash in the child that renders and writes the page:
   // the dialog says why, and no file is left.
-  PrTestCrashNextChild(true);
+  PrTestCrashInRender(true);
   drucke(std::string(kSchliessen) + std::to_string(ERROR_WRITE_FAULT) +
          " (Druckausgabe abgebrochen: " + PrSignalText(SIGSEGV) + ")");
+  PrTestCrashInRender(false);
   EXPECT_TRUE(names("druck").empty());
   std::string note;
   EXPECT_FALSE(PrTakeDocumentNote(note));
@@ -209,7 +210,7 @@ TEST_F(PrintDatei, CrashInsideThePrintWorkWhileMemoryIsShortIsMemory) {
     rlimit lim{};
     lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages * page) + (4u << 20);
     if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(12);
-    PrTestCrashNextChild(true);
+    PrTestCrashInRender(true);
     int ende = 13;
     try {
       EndDoc(dc);
@@ -228,7 +229,7 @@ TEST_F(PrintDatei, CrashInsideThePrintWorkWhileMemoryIsShortIsMemory) {
 }
 
 TEST_F(PrintDatei, CrashInsideThePrintWorkOfTheListLeavesThePreviewOpen) {
-  PrTestCrashNextChild(true);
+  PrTestCrashInRender(true);
   OwnerHost host;
   char abgang[21] = "Hamburg";
   CPreviewDialog preview("50km Liste Vorschau f\xFCr Hamburg", abgang, 21, 4711, nullptr);
@@ -241,6 +242,7 @@ TEST_F(PrintDatei, CrashInsideThePrintWorkOfTheListLeavesThePreviewOpen) {
       .check([&offen](CDialog& d) { offen = d.templateId() == IDD_PREVIEW; })
       .close();
   preview.DoModal();
+  PrTestCrashInRender(false);
   EXPECT_EQ(host.remaining(), 0u);
   EXPECT_TRUE(offen);
   EXPECT_TRUE(names("druck").empty());
