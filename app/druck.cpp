@@ -36,6 +36,10 @@ const char* const kSchriftName[3] = {"Bold", "Klein", "Normal"};
 
 long letzterFehler() { return static_cast<long>(GetLastError()); }
 
+// The layer's reason for the last failure, as it follows the code in a
+// message: " (druck/: Keine Berechtigung)", or "".
+std::string grund() { return PrReasonText(PrLastStatus()); }
+
 // The trace lines of the device settings, one per field in record order.
 void traceEinstellungen(const DEVMODEA& d) {
   DebugTrace("   dmDeviceName    = '%.32s'\n", d.dmDeviceName);
@@ -307,7 +311,8 @@ bool CDruckAuftrag::DokumentBeginnen() {
   if (trace) DebugTrace("DoDrucken: CreateDC erfolgreich\n");
 
   DOCINFOA doc{sizeof(DOCINFOA), art_.dokument, nullptr, nullptr, 0};
-  if (StartDocA(dc_, &doc) <= 0) return Fehler(OEFFNEN "StartDoc %ld", letzterFehler());
+  if (StartDocA(dc_, &doc) <= 0)
+    return Fehler(OEFFNEN "StartDoc %ld%s", letzterFehler(), grund().c_str());
   dokumentOffen_ = true;
   if (trace) DebugTrace("DoDrucken: StartDoc erfolgreich\n");
 
@@ -414,7 +419,7 @@ bool CDruckAuftrag::SeiteBeenden() {
 }
 
 bool CDruckAuftrag::Abschliessen() {
-  if (EndDoc(dc_) <= 0) return Fehler(SCHLIESSEN "EndDoc %ld", letzterFehler());
+  if (EndDoc(dc_) <= 0) return Fehler(SCHLIESSEN "EndDoc %ld%s", letzterFehler(), grund().c_str());
   dokumentOffen_ = false;
   for (int s : {Normal, Klein, Bold}) {
     BOOL ok = DeleteObject(schrift_[s]);

@@ -6,7 +6,7 @@
 // of the printable area) together with the logical values the program
 // passed. A backend answers what depends on the outside world: which
 // printers exist and which is the default, how wide a font's letters are,
-// and what happens to a finished document. The real backend (printcairo.cpp)
+// and what happens to a finished document. The real backend (printreal.cpp)
 // asks CUPS and fontconfig and renders PDF with cairo; the recording
 // backend (printrec.cpp) has fixed answers and keeps documents in memory.
 #ifndef ZOLMA_PLATFORM_PRINT_PRINTDEV_H
@@ -23,12 +23,17 @@
 inline constexpr int kPrDotsPerInch = 600;
 inline constexpr int kPrMarginDots = 100;  // unprintable edge on every side
 
+// What kind of printer a name stands for; the backend picks the
+// destination of a document by it.
+enum class PrPrinterKind { kOther, kFile, kQueue };
+
 struct PrPrinterInfo {
   std::string name;
   std::string port;
   std::string driver;
   std::string comment;
   std::string location;
+  PrPrinterKind kind = PrPrinterKind::kOther;
 };
 
 // A font as the program created it.
@@ -88,10 +93,17 @@ struct PrPage {
   std::vector<PrOp> ops;
 };
 
+// A backend's own record of a begun document, opaque to the layer.
+class PrTicket {
+ public:
+  virtual ~PrTicket() = default;
+};
+
 struct PrDocument {
   std::string name;
   std::string printer;
   std::string port;
+  PrPrinterKind kind = PrPrinterKind::kOther;
   DEVMODEA settings{};
   int paperWidthDots = 0, paperHeightDots = 0;  // the whole sheet, oriented
   // The scale at which the pages reach the sheet: 1, or less when the
@@ -99,12 +111,9 @@ struct PrDocument {
   // pages out, does not fit the printable area of this sheet.
   double fit = 1.0;
   std::vector<PrPage> pages;
-  // The backend's own state between begin and submit or discard: the
-  // file printer's temporary file ("" when it holds none).
-  std::string spoolFile;
-  // The file printer stands in for the print service, which could not be
-  // reached when the printers were last asked.
-  bool serviceGone = false;
+  // What the backend's begin made for the document and holds until
+  // submit or discard (null: nothing); it lets go of it when it goes.
+  std::shared_ptr<PrTicket> ticket;
 };
 
 class PrBackend {
@@ -118,11 +127,12 @@ class PrBackend {
   virtual double advance(const PrFontDesc& font, const std::string& text) = 0;
   // Prepares a document when it starts (StartDoc), before anything is
   // drawn: the file printer makes sure that it can create its file. False
-  // with *error set when the document cannot be printed.
-  virtual bool begin(PrDocument& doc, DWORD* error) = 0;
+  // with *status set (its code, and the path and reason when known) when
+  // the document cannot be printed.
+  virtual bool begin(PrDocument& doc, PrStatus* status) = 0;
   // Hands a finished document on. True with *note saying where it went
-  // (code page 1252); false with *error set, and nothing left behind.
-  virtual bool submit(PrDocument& doc, DWORD* error, std::string* note) = 0;
+  // (code page 1252); false with *status set, and nothing left behind.
+  virtual bool submit(PrDocument& doc, PrStatus* status, std::string* note) = 0;
   // Drops a begun document that is not handed on (aborted, or its context
   // deleted): whatever begin made is removed.
   virtual void discard(PrDocument& doc) = 0;
@@ -141,6 +151,11 @@ void PrInstallBackend(std::unique_ptr<PrBackend> backend);
 // hook (winprint.h); false when the hook says to stop waiting.
 bool PrNoteWaiting(const std::string& note);
 
+// A printer's default device settings: A4 portrait, one copy, one-sided.
+DEVMODEA PrDefaultSettings(const std::string& printer);
+// Merges the fields `in` names into `work`; false for a value no printer
+// of the layer can take.
+bool PrMergeSettings(DEVMODEA& work, const DEVMODEA& in);
 // The settings prompt: shows the settings for `printer`, owned by `owner`;
 // IDOK with `dm` changed, or IDCANCEL with `dm` as it was.
 int PrRunSettingsPrompt(HWND owner, const std::string& printer, DEVMODEA& dm);

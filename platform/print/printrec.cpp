@@ -35,11 +35,11 @@ class RecordingBackend : public PrBackend {
     return static_cast<double>(text.size()) * metrics(font).aveWidth;
   }
 
-  bool begin(PrDocument&, DWORD*) override { return true; }
+  bool begin(PrDocument&, PrStatus*) override { return true; }
 
-  bool submit(PrDocument& doc, DWORD* error, std::string* note) override {
+  bool submit(PrDocument& doc, PrStatus* status, std::string* note) override {
     if (config_.submitError) {
-      *error = config_.submitError;
+      status->code = config_.submitError;
       return false;
     }
     g_documents.push_back(doc);

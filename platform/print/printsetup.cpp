@@ -1,4 +1,5 @@
-// printsetup.cpp - the device settings prompt (see printsetup.h).
+// printsetup.cpp - the device settings: a printer's defaults, the fields
+// a program sets merged into them, and the prompt (see printsetup.h).
 //
 // A dialog of our window layer, built from a template registered at its
 // first use. Lists are in the order of their codes; the copies field takes
@@ -8,10 +9,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/print/printdev.h"
 
 namespace {
+
+// The paper source that lets the printer choose (DMBIN_AUTO).
+constexpr short kPaperSourceAuto = 7;
+
+void copyName(char* dst, size_t size, const std::string& src) {
+  std::snprintf(dst, size, "%s", src.c_str());
+}
+
+const char* formName(short paper) {
+  switch (paper) {
+    case DMPAPER_LETTER:
+      return "Letter";
+    case DMPAPER_A3:
+      return "A3";
+    case DMPAPER_A5:
+      return "A5";
+    default:
+      return "A4";
+  }
+}
+
 
 const char* const kAusrichtung[] = {"Hochformat", "Querformat"};
 const short kAusrichtungCode[] = {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE};
@@ -118,6 +141,53 @@ class SettingsDialog : public CDialog {
 };
 
 }  // namespace
+
+DEVMODEA PrDefaultSettings(const std::string& printer) {
+  DEVMODEA dm;
+  std::memset(&dm, 0, sizeof dm);
+  copyName(dm.dmDeviceName, sizeof dm.dmDeviceName, printer);
+  dm.dmSpecVersion = 0x0401;
+  dm.dmDriverVersion = 0x0100;
+  dm.dmSize = sizeof(DEVMODEA);
+  dm.dmDriverExtra = 0;
+  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX |
+                DM_YRESOLUTION | DM_COLLATE | DM_FORMNAME;
+  dm.dmOrientation = DMORIENT_PORTRAIT;
+  dm.dmPaperSize = DMPAPER_A4;
+  dm.dmScale = 100;
+  dm.dmCopies = 1;
+  dm.dmDefaultSource = kPaperSourceAuto;
+  dm.dmPrintQuality = static_cast<short>(kPrDotsPerInch);
+  dm.dmColor = DMCOLOR_COLOR;
+  dm.dmDuplex = DMDUP_SIMPLEX;
+  dm.dmYResolution = static_cast<short>(kPrDotsPerInch);
+  dm.dmCollate = 1;
+  copyName(dm.dmFormName, sizeof dm.dmFormName, "A4");
+  return dm;
+}
+
+bool PrMergeSettings(DEVMODEA& work, const DEVMODEA& in) {
+  int w, h;
+  if (in.dmFields & DM_ORIENTATION) {
+    if (in.dmOrientation != DMORIENT_PORTRAIT && in.dmOrientation != DMORIENT_LANDSCAPE)
+      return false;
+    work.dmOrientation = in.dmOrientation;
+  }
+  if (in.dmFields & DM_PAPERSIZE) {
+    if (!PrPaperDots(in.dmPaperSize, &w, &h)) return false;
+    work.dmPaperSize = in.dmPaperSize;
+    copyName(work.dmFormName, sizeof work.dmFormName, formName(in.dmPaperSize));
+  }
+  if (in.dmFields & DM_COPIES) {
+    if (in.dmCopies < 1 || in.dmCopies > 999) return false;
+    work.dmCopies = in.dmCopies;
+  }
+  if (in.dmFields & DM_DUPLEX) {
+    if (in.dmDuplex < DMDUP_SIMPLEX || in.dmDuplex > DMDUP_HORIZONTAL) return false;
+    work.dmDuplex = in.dmDuplex;
+  }
+  return true;
+}
 
 int PrRunSettingsPrompt(HWND owner, const std::string& printer, DEVMODEA& dm) {
   registerTemplate();

@@ -37,6 +37,7 @@ struct PrDc {
   bool memory = false;
   int dpi = kPrDotsPerInch;
   std::string printer, port;
+  PrPrinterKind kind = PrPrinterKind::kOther;
   DEVMODEA settings{};
   int paperW = 0, paperH = 0;  // dots, oriented
   int mapMode = MM_TEXT;

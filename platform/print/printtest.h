@@ -53,6 +53,14 @@ const std::vector<PrDocument>& PrTestSubmitted();
 // handle names.
 std::vector<std::string> PrTestLive();
 
+// The file printer's folder answers `err` (an errno) to every file it is
+// to take, as a folder that cannot be written to does; 0 ends it.
+void PrTestSetFolderError(int err);
+
+// While set, rendering a document raises SIGSEGV at its start, as a
+// library that crashes inside the print work does.
+void PrTestCrashInRender(bool crash);
+
 // The version GetVersionExA reports (both backends).
 void PrTestSetVersion(DWORD platformId, DWORD major, DWORD minor);
 

@@ -48,8 +48,6 @@ constexpr DWORD kDeviceNotSelectedTimeout = 15000;
 constexpr DWORD kTransmissionRetryTimeout = 45000;
 // The level-2 attribute of a printer attached to this machine.
 constexpr DWORD kPrinterAttributeLocal = 0x40;
-// The paper source that lets the printer choose (DMBIN_AUTO).
-constexpr short kPaperSourceAuto = 7;
 // A memory context made without a device is compatible with the screen.
 constexpr int kScreenDotsPerInch = 96;
 
@@ -63,7 +61,7 @@ PrGdiObject g_stockFont{PrGdiObject::Kind::Font, true,
                         nullptr};
 PrGdiObject g_stockBitmap{PrGdiObject::Kind::Bitmap, true, PrFontDesc{}, nullptr};
 
-DWORD g_lastError = 0;
+PrStatus g_status;  // the last error with its reason
 std::unique_ptr<PrBackend> g_backend;
 PrSettings g_settings;
 OSVERSIONINFOA g_version = kVersion;
@@ -137,71 +135,6 @@ const PrPrinterInfo* findPrinter(const std::string& name, std::vector<PrPrinterI
   return nullptr;
 }
 
-void copyName(char* dst, size_t size, const std::string& src) {
-  std::snprintf(dst, size, "%s", src.c_str());
-}
-
-DEVMODEA defaultSettings(const std::string& printer) {
-  DEVMODEA dm;
-  std::memset(&dm, 0, sizeof dm);
-  copyName(dm.dmDeviceName, sizeof dm.dmDeviceName, printer);
-  dm.dmSpecVersion = 0x0401;
-  dm.dmDriverVersion = 0x0100;
-  dm.dmSize = sizeof(DEVMODEA);
-  dm.dmDriverExtra = 0;
-  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX |
-                DM_YRESOLUTION | DM_COLLATE | DM_FORMNAME;
-  dm.dmOrientation = DMORIENT_PORTRAIT;
-  dm.dmPaperSize = DMPAPER_A4;
-  dm.dmScale = 100;
-  dm.dmCopies = 1;
-  dm.dmDefaultSource = kPaperSourceAuto;
-  dm.dmPrintQuality = static_cast<short>(kPrDotsPerInch);
-  dm.dmColor = DMCOLOR_COLOR;
-  dm.dmDuplex = DMDUP_SIMPLEX;
-  dm.dmYResolution = static_cast<short>(kPrDotsPerInch);
-  dm.dmCollate = 1;
-  copyName(dm.dmFormName, sizeof dm.dmFormName, "A4");
-  return dm;
-}
-
-const char* formName(short paper) {
-  switch (paper) {
-    case DMPAPER_LETTER:
-      return "Letter";
-    case DMPAPER_A3:
-      return "A3";
-    case DMPAPER_A5:
-      return "A5";
-    default:
-      return "A4";
-  }
-}
-
-// Merges the fields `in` names into `work`; false for a value no printer
-// of the layer can take.
-bool mergeSettings(DEVMODEA& work, const DEVMODEA& in) {
-  int w, h;
-  if (in.dmFields & DM_ORIENTATION) {
-    if (in.dmOrientation != DMORIENT_PORTRAIT && in.dmOrientation != DMORIENT_LANDSCAPE)
-      return false;
-    work.dmOrientation = in.dmOrientation;
-  }
-  if (in.dmFields & DM_PAPERSIZE) {
-    if (!PrPaperDots(in.dmPaperSize, &w, &h)) return false;
-    work.dmPaperSize = in.dmPaperSize;
-    copyName(work.dmFormName, sizeof work.dmFormName, formName(in.dmPaperSize));
-  }
-  if (in.dmFields & DM_COPIES) {
-    if (in.dmCopies < 1 || in.dmCopies > 999) return false;
-    work.dmCopies = in.dmCopies;
-  }
-  if (in.dmFields & DM_DUPLEX) {
-    if (in.dmDuplex < DMDUP_SIMPLEX || in.dmDuplex > DMDUP_HORIZONTAL) return false;
-    work.dmDuplex = in.dmDuplex;
-  }
-  return true;
-}
 
 // ---- coordinates ----
 
@@ -215,6 +148,15 @@ void dropDocument(PrDc& dc) {
 void forgetNote() {
   g_note.clear();
   g_noteReady = false;
+}
+
+// Fails a document call with the backend's status (`otherwise` when it
+// named no code); the reason is kept beside the code.
+int failWith(Call<int>& c, PrStatus st, DWORD otherwise) {
+  if (!st.code) st.code = otherwise;
+  c.fail(st.code, -1);
+  g_status = std::move(st);
+  return -1;
 }
 
 // The stock bitmap's pixels, one white dot; false when they cannot be made.
@@ -248,7 +190,11 @@ std::string prstate::quoted(const char* s) {
 }
 #endif
 
-void prstate::setLastError(DWORD error) { g_lastError = error; }
+void prstate::setLastError(DWORD error) {
+  g_status.code = error;
+  g_status.path.clear();
+  g_status.reason.clear();
+}
 
 std::string prstate::nameOf(const void* h) {
   if (!h) return "null";
@@ -278,7 +224,7 @@ bool prstate::selectedElsewhere(const PrDc* dc, const PrGdiObject* bitmap) {
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 void prstate::logCall(const char* call, const std::string& args, long long result,
                       const std::string& handle) {
-  if (g_recording) g_calls.push_back(PrCall{call, args, result, g_lastError, handle});
+  if (g_recording) g_calls.push_back(PrCall{call, args, result, g_status.code, handle});
 }
 
 bool prstate::injected(const char* call, long long* result) {
@@ -286,7 +232,7 @@ bool prstate::injected(const char* call, long long* result) {
   UtFaultAnswer answer;
   if (!UtFaultCall(call, &answer)) return false;
   *result = answer.result;
-  g_lastError = answer.error;
+  setLastError(answer.error);
   return true;
 }
 #endif
@@ -302,7 +248,14 @@ const PrSettings& PrGetSettings() { return g_settings; }
 
 // ---- last error, version, profile ---------------------------------------------
 
-DWORD GetLastError() { return g_lastError; }
+DWORD GetLastError() { return g_status.code; }
+
+const PrStatus& PrLastStatus() { return g_status; }
+
+std::string PrReasonText(const PrStatus& status) {
+  if (status.reason.empty()) return "";
+  return " (" + (status.path.empty() ? status.reason : status.path + ": " + status.reason) + ")";
+}
 
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
   Call<BOOL> c("GetVersionExA", "");
@@ -333,7 +286,7 @@ DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, DWORD
   size_t n = std::min<size_t>(value.size(), size - 1);
   std::memcpy(out, value.data(), n);
   out[n] = '\0';
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(static_cast<DWORD>(n), " -> " + PR_LOG(quoted(out)));
 }
 
@@ -406,7 +359,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buf, DWORD cbBuf,
     std::memcpy(buf + i * sizeof(PRINTER_INFO_5A), &info, sizeof info);
   }
   *returned = static_cast<DWORD>(list.size());
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(TRUE, PR_LOG(fmt(" -> %zu printer(s)", list.size())));
 }
 
@@ -478,14 +431,14 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, BYTE* buf, DWORD cbBuf, DWORD* nee
   info.pPrintProcessor = put(kProcessor);
   info.pDatatype = put(kDatatype);
   info.pParameters = put(kEmpty);
-  DEVMODEA dm = defaultSettings(p->info.name);
+  DEVMODEA dm = PrDefaultSettings(p->info.name);
   std::memcpy(buf + devOffset, &dm, sizeof dm);
   info.pDevMode = reinterpret_cast<DEVMODEA*>(buf + devOffset);
   info.Attributes = kPrinterAttributeLocal;
   info.Priority = 1;
   info.DefaultPriority = 1;
   std::memcpy(buf, &info, sizeof info);
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(TRUE);
 }
 
@@ -499,22 +452,22 @@ LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, DEVMODEA* out
   PrPrinter* p = c.open(printerOf(printer), -1);
   if (!p) return c.answer();
   if (mode == 0) {
-    g_lastError = ERROR_SUCCESS;
+    prstate::setLastError(ERROR_SUCCESS);
     return c.ok(static_cast<LONG>(sizeof(DEVMODEA)));
   }
-  DEVMODEA work = defaultSettings(p->info.name);
+  DEVMODEA work = PrDefaultSettings(p->info.name);
   if (mode & DM_IN_BUFFER) {
     DEVMODEA given;
     if (!in) return c.fail(ERROR_INVALID_PARAMETER, -1);
     std::memcpy(&given, in, sizeof given);
-    if (given.dmSize != sizeof(DEVMODEA) || !mergeSettings(work, given))
+    if (given.dmSize != sizeof(DEVMODEA) || !PrMergeSettings(work, given))
       return c.fail(ERROR_INVALID_PARAMETER, -1);
   }
   if ((mode & DM_OUT_BUFFER) && !out) return c.fail(ERROR_INVALID_PARAMETER, -1);
   if ((mode & DM_IN_PROMPT) && PrRunSettingsPrompt(owner, p->info.name, work) != IDOK)
     return c.fail(ERROR_CANCELLED, IDCANCEL, " -> cancelled");
   if (mode & DM_OUT_BUFFER) std::memcpy(out, &work, sizeof work);
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(IDOK,
               PR_LOG(fmt(" -> orientation %d, paper %d, copies %d, duplex %d", work.dmOrientation,
                          work.dmPaperSize, work.dmCopies, work.dmDuplex)));
@@ -532,16 +485,17 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* setti
   std::vector<PrPrinterInfo> all;
   const PrPrinterInfo* p = device ? findPrinter(device, all) : nullptr;
   if (!p) return c.fail(ERROR_INVALID_PRINTER_NAME, nullptr);
-  DEVMODEA dm = defaultSettings(p->name);
+  DEVMODEA dm = PrDefaultSettings(p->name);
   if (settings) {
     DEVMODEA given;
     std::memcpy(&given, settings, sizeof given);
-    if (given.dmSize != sizeof(DEVMODEA) || !mergeSettings(dm, given))
+    if (given.dmSize != sizeof(DEVMODEA) || !PrMergeSettings(dm, given))
       return c.fail(ERROR_INVALID_PARAMETER, nullptr);
   }
   auto dc = std::make_unique<PrDc>();
   dc->printer = p->name;
   dc->port = p->port;
+  dc->kind = p->kind;
   dc->settings = dm;
   PrPaperDots(dm.dmPaperSize, &dc->paperW, &dc->paperH);
   if (dm.dmOrientation == DMORIENT_LANDSCAPE) std::swap(dc->paperW, dc->paperH);
@@ -588,25 +542,26 @@ int StartDocA(HDC h, const DOCINFOA* doc) {
   dc->doc->name = doc->lpszDocName ? doc->lpszDocName : "";
   dc->doc->printer = dc->printer;
   dc->doc->port = dc->port;
+  dc->doc->kind = dc->kind;
   dc->doc->settings = dc->settings;
   dc->doc->paperWidthDots = dc->paperW;
   dc->doc->paperHeightDots = dc->paperH;
   dc->doc->fit = PrFitScale(dc->paperW, dc->paperH);
   dc->inPage = false;
   forgetNote();
-  DWORD err = 0;
+  PrStatus st;
   bool begun = false;
   try {
-    begun = PrCurrentBackend().begin(*dc->doc, &err);
+    begun = PrCurrentBackend().begin(*dc->doc, &st);
   } catch (...) {
     dc->doc.reset();  // the backend left nothing behind
     throw;
   }
   if (!begun) {
     dc->doc.reset();
-    return c.fail(err ? err : ERROR_OPEN_FAILED, -1);
+    return failWith(c, st, ERROR_OPEN_FAILED);
   }
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(++g_jobCounter);
 }
 
@@ -637,13 +592,12 @@ int EndDoc(HDC h) {
   if (!dc->doc) return c.fail(ERROR_INVALID_PARAMETER, -1);
   std::unique_ptr<PrDocument> doc = std::move(dc->doc);
   dc->inPage = false;
-  DWORD err = 0;
+  PrStatus st;
   std::string note;
-  if (!PrCurrentBackend().submit(*doc, &err, &note))
-    return c.fail(err ? err : ERROR_WRITE_FAULT, -1);
+  if (!PrCurrentBackend().submit(*doc, &st, &note)) return failWith(c, st, ERROR_WRITE_FAULT);
   g_note = std::move(note);
   g_noteReady = true;
-  g_lastError = ERROR_SUCCESS;
+  prstate::setLastError(ERROR_SUCCESS);
   return c.ok(1);
 }
 
@@ -706,7 +660,7 @@ void resetLayer(bool recording) {
   g_calls.clear();
   UtFaultResetCalls();
   g_recording = recording;
-  g_lastError = 0;
+  prstate::setLastError(0);
   g_version = kVersion;
 }
 

@@ -72,6 +72,20 @@ enum : DWORD {
 
 DWORD GetLastError();
 
+// The last failure with its reason, where the layer knows one: the code
+// GetLastError reads, the path the failing step worked on ("druck/") and
+// the system's own text for it, in the user's language (code page 1252);
+// both empty when the code is all there is.
+struct PrStatus {
+  DWORD code = ERROR_SUCCESS;
+  std::string path;
+  std::string reason;
+};
+const PrStatus& PrLastStatus();
+// The reason of a status as the messages show it after the code,
+// " (druck/: Keine Berechtigung)"; "" when it has none.
+std::string PrReasonText(const PrStatus& status);
+
 // ---- system version and profile ---------------------------------------------
 enum : DWORD { VER_PLATFORM_WIN32s = 0, VER_PLATFORM_WIN32_WINDOWS = 1, VER_PLATFORM_WIN32_NT = 2 };
 

@@ -76,6 +76,8 @@ ende=\$?
 RUN
   fi
   cat >>"$work/run.sh" <<RUN
+read -r stamp _ </proc/uptime
+echo "\$stamp" >'$work/endstamp'
 echo "\$ende" >'$work/ende'
 echo "ENDE=\$ende STTY=\$(stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo -e -isig -e isig -e -icrnl -e icrnl | tr '\n' ' ')" || exit 0
 exec sleep 600
@@ -138,6 +140,31 @@ while True:
   wait_true test -S "$1"
 }
 
+# Seconds on the monotonic clock (since boot, in hundredths).
+uptime() { local t _; read -r t _ </proc/uptime; echo "$t"; }
+# The program ended within 0.2 s of the monotonic stamp given (its own
+# stamp taken by its shell the moment it ended).
+ended_within_a_fifth() {  # stamp
+  local took
+  wait_true test -s "$work/endstamp"
+  took=$(awk -v a="$1" -v b="$(cat "$work/endstamp")" 'BEGIN { print b - a }')
+  awk -v t="$took" 'BEGIN { exit !(t <= 0.2) }' || { echo "ended $took s after the signal"; return 1; }
+}
+# Starts the program over a copy of the data set (its folder in $d) with a
+# print service that takes connections and never answers, prints the
+# result page and waits until the status line says that it waits.
+printing_into_silence() {
+  d=$(copy_data)
+  stub_service "$work/stumm.sock"
+  launch "$d" xterm-256color "" "$work/stumm.sock"
+  wait_for "Daten vom"
+  keys 'Nürnberg Hbf' Enter 'Bamberg' Enter M-b
+  wait_for "Nach: *Bamberg  *[0-9][0-9]* km"  # the distance, whatever the day
+  keys M-d
+  wait_for "Drucksystem antwortet nicht - noch [0-9]* s, dann Druck in Datei"
+  rm -f "$work/endstamp"
+}
+
 # ---- the cases ----------------------------------------------------------
 
 # Each signal that ends a program ends it as Ctrl+C does: the terminal
@@ -161,35 +188,36 @@ case_signals_end_it_with_the_terminal_restored() {
 }
 
 # A printout waits for a print service that does not answer: the status
-# line says so; SIGTERM then ends the wait, the page goes to the file
-# printer whole, and the program ends by SIGTERM.
+# line says so; SIGTERM (and the others), or the terminal closed, then end
+# the wait and the program at once: the page is not sent, nothing is left
+# in druck/, and the program ends by the signal with the terminal
+# restored.
 case_signal_while_the_print_service_keeps_it_waiting() {
-  local d
-  d=$(copy_data)
-  stub_service "$work/stumm.sock"
-  launch "$d" xterm-256color "" "$work/stumm.sock"
-  wait_for "Daten vom"
-  keys 'Nürnberg Hbf' Enter 'Bamberg' Enter M-b
-  wait_for "Nach: *Bamberg  *[0-9][0-9]* km"  # the distance, whatever the day
-  keys M-d
-  wait_for "Drucksystem antwortet nicht - noch [0-9]* s, dann Druck in Datei"
-  kill -TERM "$(cat "$work/pid")"
-  ended_restored 143
-  whole_pdfs "$d" 1
+  local sig n t0
+  for sig in TERM INT HUP QUIT; do
+    echo "-- SIG$sig"
+    printing_into_silence
+    t0=$(uptime)
+    kill -"$sig" "$(cat "$work/pid")"
+    n=$(kill -l "$sig")
+    ended_within_a_fifth "$t0"
+    ended_restored $((128 + n))
+    whole_pdfs "$d" 0
+    end_case
+  done
+  echo "-- the terminal closed"
+  printing_into_silence
+  t0=$(uptime)
+  tmux -L "$sock" kill-server
+  ended_within_a_fifth "$t0"
+  [ "$(cat "$work/ende")" = 129 ] || { echo "ended with $(cat "$work/ende"), not 129"; return 1; }
+  whole_pdfs "$d" 0
 }
 
 # Without a signal, the wait runs out by itself: the page goes to the file
 # printer and the status line says that the service cannot be reached.
 case_print_service_that_never_answers() {
-  local d
-  d=$(copy_data)
-  stub_service "$work/stumm.sock"
-  launch "$d" xterm-256color "" "$work/stumm.sock"
-  wait_for "Daten vom"
-  keys 'Nürnberg Hbf' Enter 'Bamberg' Enter M-b
-  wait_for "Nach: *Bamberg  *[0-9][0-9]* km"  # the distance, whatever the day
-  keys M-d
-  wait_for "Drucksystem antwortet nicht"
+  printing_into_silence
   wait_for "Drucksystem nicht erreichbar - gedruckt: .*-[0-9]\{8\}-[0-9]\{6\}\.pdf"
   whole_pdfs "$d" 1
   keys Escape Escape

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +16,40 @@
 #include <vector>
 
 #include "app/resource.h"
+#include "platform/print/printchild.h"
 #include "platform/print/printtest.h"
 #include "platform/print/winprint.h"
+#include "platform/ui/monoclock.h"
 #include "platform/ui/scripthost.h"
 #include "tests/common/fixedday.h"
 #include "tests/common/tempdir.h"
+
+// While it lives, the print layer's waits for the print service run on a
+// clock of the test's: every reading is a quarter of a second after the
+// one before, so that a wait of five seconds is over after twenty
+// readings, however fast the machine is, and the library's steps of a
+// second take a fiftieth of one. The print layer's child processes start
+// from the program's reading and count on from there.
+class FastPrintClock {
+ public:
+  static constexpr std::int64_t kStepMs = 250;
+  FastPrintClock() {
+    MonoTestSetClock(&now);
+    PrTestSetWaitStep(20);
+  }
+  ~FastPrintClock() {
+    MonoTestSetClock(nullptr);
+    PrTestSetWaitStep(0);
+  }
+  FastPrintClock(const FastPrintClock&) = delete;
+  FastPrintClock& operator=(const FastPrintClock&) = delete;
+
+ private:
+  static std::int64_t now() {
+    static std::int64_t t = 0;
+    return t += kStepMs;
+  }
+};
 
 // The standard output of a shell command ("" when it cannot be started).
 inline std::string CommandOutput(const std::string& cmd) {

@@ -29,6 +29,7 @@
 #include "platform/ui/scripthost.h"
 #include "tests/common/fixedday.h"
 #include "tests/common/tempdir.h"
+#include "tests/print/druckhilfe.h"
 
 namespace {
 
@@ -172,12 +173,16 @@ class PrintCupsStumm : public ::testing::Test {
     return head == "%PDF-";
   }
 
+  void nieAntwortend();
+
   fixedday::Fixed day_;  // the result computed before each printout
   std::string folder_, socket_;
   char saved_[4096] = {0};
 };
 
-TEST_F(PrintCupsStumm, ServiceThatNeverAnswersHandsThePageToTheFilePrinter) {
+// A service that never answers: the wait runs out, the page goes to the
+// file printer, and the next printout does not wait again.
+void PrintCupsStumm::nieAntwortend() {
   StubServer stub(socket_, StubServer::kStumm);
   ASSERT_TRUE(stub.ok());
   std::string note = ergebnisDrucken();
@@ -205,7 +210,17 @@ TEST_F(PrintCupsStumm, ServiceThatNeverAnswersHandsThePageToTheFilePrinter) {
   EXPECT_EQ(note.rfind(kNichtErreichbar, 0), 0u) << note;
 }
 
+TEST_F(PrintCupsStumm, ServiceThatNeverAnswersHandsThePageToTheFilePrinter) {
+  FastPrintClock clock;
+  nieAntwortend();
+}
+
+// The same on the real clock: the waits that the other tests run on the
+// test's clock are real seconds in the program.
+TEST_F(PrintCupsStumm, ServiceThatNeverAnswersOnTheRealClock) { nieAntwortend(); }
+
 TEST_F(PrintCupsStumm, ServiceThatClosesAtOnceHandsThePageToTheFilePrinter) {
+  FastPrintClock clock;
   StubServer stub(socket_, StubServer::kSchliesst);
   ASSERT_TRUE(stub.ok());
   std::string note = ergebnisDrucken();
@@ -218,6 +233,7 @@ TEST_F(PrintCupsStumm, ServiceThatClosesAtOnceHandsThePageToTheFilePrinter) {
 
 TEST_F(PrintCupsStumm, WaitHookThatSaysStopEndsTheWaitAtOnce) {
   // The program is being ended: the first second of waiting is the last.
+  FastPrintClock clock;
   StubServer stub(socket_, StubServer::kStumm);
   ASSERT_TRUE(stub.ok());
   g_waitOn = false;

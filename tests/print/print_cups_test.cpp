@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "platform/ui/scripthost.h"
 #include "tests/common/fixedday.h"
 #include "tests/common/tempdir.h"
+#include "tests/print/druckhilfe.h"
 #include "tests/print/cupsprivat.h"
 
 namespace {
@@ -257,6 +259,24 @@ TEST_F(PrintCups, DisabledQueueHoldsTheJobAndTheNoteSaysSo) {
   EXPECT_NE(pdfText(pdf).find("Entfernung:"), std::string::npos);
 }
 
+TEST_F(PrintCups, NamedPrinterThatTheServiceLacksIsSaid) {
+  // LPDEST or PRINTER names a queue the server does not have: the note
+  // says so, and where the page went instead. A name the server has, in
+  // another case, is that queue.
+  for (const char* var : {"LPDEST", "PRINTER"}) {
+    SCOPED_TRACE(var);
+    setenv(var, "Buero", 1);
+    EXPECT_EQ(notizDesNeuenDrucks(), "Drucker Buero nicht gefunden - gedruckt: FILE");
+    unsetenv(var);
+  }
+  std::string lower = PrivateCups::kQueue;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  setenv("PRINTER", lower.c_str(), 1);
+  EXPECT_EQ(notizDesNeuenDrucks(), kUebergeben);
+  unsetenv("PRINTER");
+  EXPECT_EQ(dateien().size(), 2u);
+}
+
 TEST_F(PrintCups, ServerGoneBetweenTwoPrintsFallsBackToTheFilePrinter) {
   ergebnisDrucken();
   std::string note;
@@ -283,7 +303,9 @@ TEST_F(PrintCups, ServerThatStopsAnsweringWithinAPrintoutHandsItToTheFilePrinter
   // The queue was chosen; then the server stops answering (its process is
   // stopped): at the start of the document, or when the document is
   // handed on. Each time the wait runs out and the file printer takes the
-  // whole document, with the note that the print service is gone.
+  // whole document, with the note that the print service is gone. The
+  // waits run on the test's clock.
+  FastPrintClock clock;
   for (bool beimStart : {true, false}) {
     SCOPED_TRACE(beimStart ? "StartDoc" : "EndDoc");
     PrTestUninstall();  // a new run: nothing known of the server
