@@ -27,7 +27,6 @@
 #include "platform/print/winprint.h"
 #include "platform/ui/procsig.h"
 #include "support/utfault.h"
-#include "tests/common/allocfail.h"
 #include "tests/print/druckhilfe.h"
 
 namespace {
@@ -190,7 +189,7 @@ TEST_F(PrintDatei, CrashInsideThePrintWorkIsAFailedPrintWithItsReason) {
 }
 
 TEST_F(PrintDatei, CrashInsideThePrintWorkWhileMemoryIsShortIsMemory) {
-#if ZOLMA_ALLOCFAIL_ASAN
+#if ZOLMA_SANITIZE
   GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
 #else
   // The libraries crash where an allocation fails that they do not check:
