@@ -288,7 +288,7 @@ bool DbStenPartners(uint32_t station, DbStenPartner* out) {
 }
 
 void DbInitSten() {
-  DbSetupTab(&DbStenTab, 220, "STEN", 2, 1, stenCheck, BuildIndex, DropIndex);
+  DbSetupTab(&DbStenTab, kDbKennungSten, stenCheck, BuildIndex, DropIndex);
   DbSetupBlock(&DbStenTab, &DbStenKmBlock, 1, "StenKmBlock", kStenKmRecLen);
   DbSetupBlock(&DbStenTab, &DbStenIbnrBlock, 2, "StenIbnrBlock", kStenIbnrRecLen);
   DbOnFastPathsOff(DbStenGemerktVergessen);
