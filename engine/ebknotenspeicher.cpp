@@ -331,6 +331,33 @@ void EbKnotenSpeicherMerken(const EbKnotenEintrag& e) {
   for (int32_t i = 0; i < e.anzahl; ++i) p.knoten[i] = e.knoten[i];
 }
 
+namespace {
+
+/* The rows found for the previous leg stay while A, its kind and list, the
+** day, the mode and the table loads stay the same. */
+bool ZeilenGeltenNoch(bool aIstKnoten, const EbKnotenEintrag* listeA) {
+  return g_gesetztAnzahl > 0 && g_letzterStand == EbKmStandJetzt() &&
+         g_letzteArt == aIstKnoten && (aIstKnoten || (listeA && GleicheKnoten(*listeA)));
+}
+
+/* Sets the rows of A (a node station) or of the nodes of its list. */
+void ZeilenSetzenFuer(int32_t a, bool aIstKnoten, const EbKnotenEintrag* listeA) {
+  g_letzterStand = EbKmStandJetzt();
+  g_letzteArt = aIstKnoten;
+  g_letzteAnzahl = 0;
+  if (aIstKnoten) {
+    ZeileSetzen(a);
+    return;
+  }
+  if (!listeA) return;
+  for (int32_t i = 0; i < listeA->anzahl && i < EbKnotenMax; ++i)
+    g_letzteKnoten[g_letzteAnzahl++] = listeA->knoten[i].knoten;
+  for (int32_t i = 0; i < listeA->anzahl && i < EbKnotenMax; ++i)
+    ZeileSetzen(listeA->knoten[i].knoten);
+}
+
+}  // namespace
+
 void EbKmZeilenAbgang(int32_t a, bool aIstKnoten, const EbKnotenEintrag* listeA) {
   const bool neu = a != g_abgang;
   if (neu) {
@@ -339,25 +366,9 @@ void EbKmZeilenAbgang(int32_t a, bool aIstKnoten, const EbKnotenEintrag* listeA)
   }
   if (g_abgangFolge < kWiederholungen) ++g_abgangFolge;
   const bool an = DbFastPathsOn() && g_abgangFolge >= kWiederholungen;
-  /* The rows found for the previous leg stay while A, its kind and list,
-  ** the day and the GREN load stay the same. */
-  if (an && !neu && g_gesetztAnzahl > 0 && g_letzterStand == EbKmStandJetzt() &&
-      g_letzteArt == aIstKnoten && (aIstKnoten || (listeA && GleicheKnoten(*listeA))))
-    return;
+  if (an && !neu && ZeilenGeltenNoch(aIstKnoten, listeA)) return;
   ZeilenVergessen();
-  if (!an) return;
-  g_letzterStand = EbKmStandJetzt();
-  g_letzteArt = aIstKnoten;
-  g_letzteAnzahl = 0;
-  if (!aIstKnoten && listeA)
-    for (int32_t i = 0; i < listeA->anzahl && i < EbKnotenMax; ++i)
-      g_letzteKnoten[g_letzteAnzahl++] = listeA->knoten[i].knoten;
-  if (aIstKnoten) {
-    ZeileSetzen(a);
-  } else if (listeA) {
-    for (int32_t i = 0; i < listeA->anzahl && i < EbKnotenMax; ++i)
-      ZeileSetzen(listeA->knoten[i].knoten);
-  }
+  if (an) ZeilenSetzenFuer(a, aIstKnoten, listeA);
 }
 
 namespace {
