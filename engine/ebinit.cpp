@@ -46,11 +46,11 @@ constexpr std::size_t engineTabellenZaehlen() {
     if (k->lader == DbLader::Engine) ++n;
   return n;
 }
-constexpr std::size_t T_ANZAHL = engineTabellenZaehlen();
+constexpr std::size_t kAnzahl = engineTabellenZaehlen();
 
 /* The engine's tables in the catalogue's load order. */
 struct EngineTabellen {
-  EngineTabelle t[T_ANZAHL];
+  EngineTabelle t[kAnzahl];
   EngineTabellen() {
     std::size_t n = 0;
     for (int folge = 1; folge <= static_cast<int>(kDbTabellenAnzahl); ++folge)
@@ -75,7 +75,7 @@ const DbKennung* const endeReihenfolge[] = {
     &kDbKennungEbhf, &kDbKennungTdrg, &kDbKennungFbrr, &kDbKennungGren,
     &kDbKennungSten, &kDbKennungRbgt, &kDbKennungNesr, &kDbKennungNgat,
     &kDbKennungLost, &kDbKennungFbrw, &kDbKennungEbgb, &kDbKennungEbgg};
-static_assert(std::size(endeReihenfolge) == T_ANZAHL,
+static_assert(std::size(endeReihenfolge) == kAnzahl,
               "the end unloads every table the engine loads");
 
 std::uint8_t poolZaehler = 0;

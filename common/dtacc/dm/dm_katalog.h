@@ -70,4 +70,27 @@ inline constexpr const DbKennung* kDbTabellen[] = {
 inline constexpr std::size_t kDbNamenAnzahl = sizeof kDbNamen / sizeof kDbNamen[0];
 inline constexpr std::size_t kDbTabellenAnzahl = sizeof kDbTabellen / sizeof kDbTabellen[0];
 
+/* The catalogue's own rules, checked as it is compiled: the load order
+** gives every table one place in 1 .. kDbTabellenAnzahl, and no logical
+** name is registered twice. */
+constexpr bool DbLadefolgeGueltig() {
+  for (int folge = 1; folge <= static_cast<int>(kDbTabellenAnzahl); ++folge) {
+    int n = 0;
+    for (const DbKennung* k : kDbTabellen) n += k->ladefolge == folge ? 1 : 0;
+    if (n != 1) return false;
+  }
+  return true;
+}
+constexpr bool DbNamenEinmal() {
+  for (std::size_t i = 0; i < kDbNamenAnzahl; ++i)
+    for (std::size_t j = i + 1; j < kDbNamenAnzahl; ++j) {
+      std::size_t k = 0;
+      while (kDbNamen[i].code[k] != '\0' && kDbNamen[i].code[k] == kDbNamen[j].code[k]) ++k;
+      if (kDbNamen[i].code[k] == kDbNamen[j].code[k]) return false;
+    }
+  return true;
+}
+static_assert(DbLadefolgeGueltig(), "dm_tabellen.def: each table needs its own place 1 .. n");
+static_assert(DbNamenEinmal(), "dm_tabellen.def: a logical name stands twice");
+
 #endif /* ZOLMA_DM_DM_KATALOG_H */
