@@ -9,6 +9,7 @@
 #include "app/zolmadlg.h"
 #include "common/dtacc/dm/dm.h"
 #include "common/dtacc/dm/dm_fehl.h"
+#include "common/dtacc/dm/dm_katalog.h"
 #include "common/dtacc/dm/dm_pbhf.h"
 #include "common/dtacc/dm/dmbase.h"
 #include "engine/eb.h"
@@ -19,35 +20,19 @@
 
 namespace {
 
-// The logical names of the tables, in the order of registration: FEHL
-// first, which is registered and loaded on its own, then the others. Each
-// with its physical name (kDbNoFileName for a table without a data file)
-// and its place in the order in which the program reads the data files,
-// 0 for a name whose file nothing reads.
-struct ZolmaTabName {
-  const char* name;
-  const char* datei;
-  int lesefolge;
-};
-constexpr int kZolmaTabNamenAnzahl = 18;
+// The logical names come from the table catalogue, in the order of
+// registration: FEHL first, which is registered and loaded on its own, then
+// the others.
+static_assert(kDbNamen[0].tabelle == &kDbKennungFehl, "FEHL is registered first");
+const std::span<const DbLogName> kTabellen{kDbNamen + 1, kDbNamenAnzahl - 1};
 
-const ZolmaTabName kZolmaTabNamen[kZolmaTabNamenAnzahl] = {
-    {"FEHL", "DMFEHL", 1},      {"EBBA", kDbNoFileName, 0}, {"EBGB", kDbNoFileName, 0},
-    {"EBGG", kDbNoFileName, 0}, {"EBGM", kDbNoFileName, 0}, {"EBHF", "DMEBHF", 2},
-    {"EBHN", "DMEBHN", 0},      {"FBRR", "DMFBRR", 4},      {"FBRW", "DMFBRW", 8},
-    {"GREN", "DMGREN", 5},      {"LOST", kDbNoFileName, 0}, {"NESR", kDbNoFileName, 0},
-    {"NGAT", kDbNoFileName, 0}, {"RBGT", "DMRBGT", 7},      {"RELA", "DMRELA", 0},
-    {"STEN", "DMSTEN", 6},      {"TDRG", "DMTDRG", 3},      {"PBHF", "DMPBHF", 9},
-};
-
-// FEHL, and the names registered after it.
-const ZolmaTabName& kFehl = kZolmaTabNamen[0];
-const std::span<const ZolmaTabName> kTabellen{kZolmaTabNamen + 1, kZolmaTabNamenAnzahl - 1};
+// The physical name registered for a logical name.
+const char* physName(const DbLogName& n) { return n.datei != nullptr ? n.datei : kDbNoFileName; }
 
 // Removes the 19 names in the order of shut-down, then the group.
 void namenEntfernen() {
-  for (const auto& t : kTabellen) UtRemoveName(kUtRegisterGroup, t.name);
-  UtRemoveName(kUtRegisterGroup, kFehl.name);
+  for (const auto& t : kTabellen) UtRemoveName(kUtRegisterGroup, t.code);
+  UtRemoveName(kUtRegisterGroup, kDbKennungFehl.code);
   UtRemoveName(kUtRegisterGroup, "Absender");
   UtRemoveGroup(kUtRegisterGroup);
 }
@@ -62,11 +47,11 @@ void anmelden(const char* name, const char* wert) {
 
 std::string ZolmaDatendateien() {
   std::string text;
-  for (int folge = 1; folge <= kZolmaTabNamenAnzahl; ++folge) {
-    for (const ZolmaTabName& t : kZolmaTabNamen) {
-      if (t.lesefolge != folge) continue;
+  for (int folge = 1; folge <= static_cast<int>(kDbTabellenAnzahl); ++folge) {
+    for (const DbKennung* t : kDbTabellen) {
+      if (t->ladefolge != folge || !DbHatDatei(*t)) continue;
       if (!text.empty()) text += ", ";
-      text += t.datei;
+      text += t->datei;
     }
   }
   return text;
@@ -110,9 +95,9 @@ BOOL CZOLMAApp::InitInstance() {
     ZolmaUrsacheBeobachten(true);
     if (halb.empty()) code = MsgTry(frame, [&] {
       anmelden("Absender", m_pszAppName ? m_pszAppName : "");
-      anmelden(kFehl.name, kFehl.datei);
+      anmelden(kDbKennungFehl.code, kDbKennungFehl.datei);
       DbLoadFehl();
-      for (const auto& t : kTabellen) anmelden(t.name, t.datei);
+      for (const auto& t : kTabellen) anmelden(t.code, physName(t));
       int r = EbGfInitEntfernungsBerechnung();
       if (r != 0) MsgRaise(1004, "KB", 1004, 0, "d", r);
       DbLoadPbhf();

@@ -54,16 +54,39 @@ void auftragVorlage(EbAuftrag* a) {
 
 namespace {
 
-bool istRueckfahrtCode(char c) { return c == '2' || c == '5' || c == '7' || c == '9'; }
+const EbAnfrageArt kArten[] = {
+    {.typ = '1', .teile = EB_ART_BAHN, .rueckBahn = true},
+    {.typ = '3', .teile = EB_ART_BUS},
+    {.typ = '4', .teile = EB_ART_NESEE, .neSeeStart = true, .neSeeZiel = true, .rueckNeSee = true},
+    {.typ = '5', .teile = EB_ART_BAHN | EB_ART_NESEE, .neSeeZiel = true, .rueckBahn = true,
+     .rueckNeSee = true},
+    {.typ = '6', .teile = EB_ART_BAHN | EB_ART_NESEE, .neSeeStart = true},
+    {.typ = '7', .teile = EB_ART_VERKEHR},
+};
+const EbAnfrageArt kKeineArt{.typ = ' '};
+
 bool istEinfachCode(char c) { return c == '1' || c == '4' || c == '6' || c == '8'; }
 
 }  // namespace
+
+const EbAnfrageArt* EbAnfrageArtZu(std::int32_t typ) {
+  for (const EbAnfrageArt& a : kArten)
+    if (a.typ == typ) return &a;
+  return nullptr;
+}
+
+const EbAnfrageArt& EbArt(std::int32_t typ) {
+  const EbAnfrageArt* art = EbAnfrageArtZu(typ);
+  return art != nullptr ? *art : kKeineArt;
+}
+
+bool EbIstRueckfahrtCode(char c) { return c == '2' || c == '5' || c == '7' || c == '9'; }
 
 void EbPruefeAnfrage(EbAuftrag* auftrag, const EbAnfrage* anfrage) {
   auftragVorlage(auftrag);
 
   const std::int32_t typ = anfrage->anfrageTyp;
-  if (typ != '1' && (typ < '3' || typ > '7')) EbRaiseEinfach(EB_RC_TYP);
+  if (EbAnfrageArtZu(typ) == nullptr) EbRaiseEinfach(EB_RC_TYP);
   auftrag->typ = typ;
 
   if (anfrage->textFlag == '0')
@@ -75,7 +98,7 @@ void EbPruefeAnfrage(EbAuftrag* auftrag, const EbAnfrage* anfrage) {
 
   if (istEinfachCode(anfrage->fahrtCode))
     auftrag->rueckfahrt = 0;
-  else if (istRueckfahrtCode(anfrage->fahrtCode))
+  else if (EbIstRueckfahrtCode(anfrage->fahrtCode))
     auftrag->rueckfahrt = 1;
   else
     EbRaiseEinfach(EB_RC_FAHRTCODE);
@@ -198,39 +221,24 @@ void anfrageAusfuehren(EbErgebnis* ergebnis, EbAbschnitte* abschnitte, EbAnfrage
   EbAuftrag auftrag;
   EbPruefeAnfrage(&auftrag, anfrage);
 
-  switch (auftrag.typ) {
-    case '1':
-      EbUebernehmeBahnhoefe(anfrage, &auftrag);
-      if (anfrage->hin.optionFlag == 'J') EbSetzeJaOptionen(anfrage, &auftrag);
-      EbBerechneBahnweg(anfrage, &auftrag, flags);
-      break;
-    case '3':
-      EbUebernehmeBuslinie(ergebnis, anfrage, &auftrag);
-      break;
-    case '4':
-      EbUebernehmeNeSee(anfrage, &auftrag);
-      EbBerechneNeSee(anfrage, &auftrag);
-      break;
-    case '5':
-    case '6':
-      EbUebernehmeBahnhoefe(anfrage, &auftrag);
-      if (anfrage->hin.optionFlag == 'J') EbSetzeJaOptionen(anfrage, &auftrag);
-      EbUebernehmeNeSee(anfrage, &auftrag);
-      EbBerechneBahnweg(anfrage, &auftrag, flags);
-      break;
-    case '7':
-      EbUebernehmeVerkehr(anfrage, ergebnis, &auftrag);
-      break;
-    default:
-      break;
+  const EbAnfrageArt& art = EbArt(auftrag.typ);
+  if (art.hat(EB_ART_BAHN)) {
+    EbUebernehmeBahnhoefe(anfrage, &auftrag);
+    if (anfrage->hin.optionFlag == 'J') EbSetzeJaOptionen(anfrage, &auftrag);
   }
+  if (art.hat(EB_ART_NESEE)) EbUebernehmeNeSee(anfrage, &auftrag);
+  if (art.hat(EB_ART_BAHN))
+    EbBerechneBahnweg(anfrage, &auftrag, flags);
+  else if (art.hat(EB_ART_NESEE))
+    EbBerechneNeSee(anfrage, &auftrag);
+  if (art.hat(EB_ART_BUS)) EbUebernehmeBuslinie(ergebnis, anfrage, &auftrag);
+  if (art.hat(EB_ART_VERKEHR)) EbUebernehmeVerkehr(anfrage, ergebnis, &auftrag);
 
-  if (auftrag.typ != '7') EbNamenUndTexte(&auftrag, ergebnis);
+  if (art.namen()) EbNamenUndTexte(&auftrag, ergebnis);
   std::int32_t anstoss[4] = {0, 0, 0, 0};
   EbBestimmeWege(anstoss, &anfrage->hin.relSchluessel2, &anfrage->rueck.relSchluessel2,
                  auftrag.zweiWege, auftrag.rueckfahrt, auftrag.datum);
-  if (auftrag.typ == '1' || auftrag.typ == '4' || auftrag.typ == '5' || auftrag.typ == '6')
-    EbErstelleErgebnis(&auftrag, ergebnis, anstoss, abschnitte, anfrage, flags);
+  if (art.baut()) EbErstelleErgebnis(&auftrag, ergebnis, anstoss, abschnitte, anfrage, flags);
 
   ergebnis->wegetextProblem = auftrag.wegetextProblem;
   EbDruckeErgebnis(auftrag.typ, ergebnis, auftrag.rueckfahrt);

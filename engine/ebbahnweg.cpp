@@ -21,6 +21,7 @@
 #include "common/dtacc/dm/dm_fbrr.h"
 #include "common/dtacc/dm/dm_nesr.h"
 #include "common/dtacc/dm/dm_ngat.h"
+#include "engine/ebanfrage.h"
 #include "engine/ebbahnhof.h"
 #include "engine/ebinit.h"
 #include "engine/ebint.h"
@@ -106,35 +107,85 @@ void suchAnfrageBauen(EbSuchAnfrage* such, const EbAnfrage* anfrage, const EbAnf
   }
 }
 
-/* One direction: chain into slot, the route step, Ne/See points.
-** neVor / neNach: the Ne/See point ahead of or behind the rail part, or
-** null. */
-std::int32_t richtungBerechnen(const EbAnfrage* anfrage, EbAuftrag* auftrag, int r,
-                               std::int32_t startBhf, std::int32_t startPruef, std::int32_t zielBhf,
-                               std::int32_t zielPruef, std::int32_t von, std::int32_t nach,
-                               const EbNeSeePunkt* neVor, const EbNeSeePunkt* neNach,
-                               std::uint32_t flags, std::int32_t slotNr) {
-  const std::uint32_t slot = static_cast<std::uint32_t>(slotNr);
+/* One direction of the rail route: the stations its chain starts and ends
+** with (each checked in EBHF, and the transfer station with it where one
+** is given), the stations the route step runs between, and the Ne/See
+** point ahead of or behind the rail part, if any. */
+struct EbRichtung {
+  int r;                  /* EB_HIN or EB_RUECK */
+  std::int32_t slot;      /* result slot of the chain */
+  std::int32_t startBhf;  /* start element */
+  std::int32_t startPruef; /* station checked with it, 0 for none */
+  std::int32_t zielBhf;   /* destination element */
+  std::int32_t zielPruef; /* station checked with it, 0 for none */
+  std::int32_t von;       /* the route step's ends */
+  std::int32_t nach;
+  const EbNeSeePunkt* neVor;  /* Ne/See point ahead of the rail part, or null */
+  const EbNeSeePunkt* neNach; /* Ne/See point behind it, or null */
+};
+
+/* One direction: chain into its slot, the route step, Ne/See points. */
+std::int32_t richtungBerechnen(const EbAnfrage* anfrage, EbAuftrag* auftrag,
+                               const EbRichtung& d, std::uint32_t flags) {
+  const std::uint32_t slot = static_cast<std::uint32_t>(d.slot);
   const UtDayNumber tag = auftrag->datum;
+  const int r = d.r;
   EbhfSatz startPuffer, zielPuffer, pruef;
-  const EbhfSatz& start = EbBahnhofLesen(&startPuffer, startBhf, tag);
-  if (startPruef != 0) EbBahnhofLesen(&pruef, startPruef, tag);
-  const EbhfSatz& ziel = EbBahnhofLesen(&zielPuffer, zielBhf, tag);
-  if (zielPruef != 0) EbBahnhofLesen(&pruef, zielPruef, tag);
+  const EbhfSatz& start = EbBahnhofLesen(&startPuffer, d.startBhf, tag);
+  if (d.startPruef != 0) EbBahnhofLesen(&pruef, d.startPruef, tag);
+  const EbhfSatz& ziel = EbBahnhofLesen(&zielPuffer, d.zielBhf, tag);
+  if (d.zielPruef != 0) EbBahnhofLesen(&pruef, d.zielPruef, tag);
 
   EbListeAnfuegen(slot, &start, EB_ELEM_START, 0);
-  if (neVor != nullptr) EbErgPunktPruefen(neVor, 0, slot);
+  if (d.neVor != nullptr) EbErgPunktPruefen(d.neVor, 0, slot);
 
   const EbAnfrageWeg* teil = (r == EB_HIN) ? &anfrage->hin : &anfrage->rueck;
   EbSuchAnfrage such;
-  suchAnfrageBauen(&such, anfrage, teil, von, nach, auftrag->optionBits[r], tag);
+  suchAnfrageBauen(&such, anfrage, teil, d.von, d.nach, auftrag->optionBits[r], tag);
   const std::int32_t km = EbLaufwegBerechnen(&such, &auftrag->relA[r], &auftrag->relB[r],
                                              auftrag->beruehrung[r], flags, slot);
 
-  if (neNach != nullptr) EbErgPunktPruefen(neNach, 1, slot);
+  if (d.neNach != nullptr) EbErgPunktPruefen(d.neNach, 1, slot);
   EbListeAnfuegen(slot, &ziel, EB_ELEM_ZIEL, 0);
   relationsEndenMarkieren(slot, &auftrag->relA[r], &auftrag->relB[r]);
   return km;
+}
+
+/* Outbound: a Ne/See part at the start (type '6') starts the chain at the
+** Ne/See station, one at the destination (type '5') ends it there; the
+** transfer station is checked in EBHF as well. */
+EbRichtung hinRichtung(const EbAnfrage* anfrage, const EbAuftrag* auftrag, const EbAnfrageArt& art,
+                       const EbNeSeePunkt* ne) {
+  EbRichtung d{EB_HIN, EbSlotHin, auftrag->hinVon, 0, auftrag->hinNach, 0,
+               auftrag->hinVon, auftrag->hinNach, nullptr, nullptr};
+  if (art.neSeeStart) {
+    d.startBhf = anfrage->neBhfHin;
+    d.startPruef = anfrage->neUebHin;
+    d.neVor = ne;
+  }
+  if (art.neSeeZiel) {
+    d.zielBhf = anfrage->neBhfHin;
+    d.zielPruef = anfrage->neUebHin;
+    d.neNach = ne;
+  }
+  return d;
+}
+
+/* Return: the Ne/See part lies at the other end (type '5' starts at the
+** Ne/See station, type '6' ends there); no transfer check. */
+EbRichtung rueckRichtung(const EbAnfrage* anfrage, const EbAuftrag* auftrag,
+                         const EbAnfrageArt& art, const EbNeSeePunkt* ne) {
+  EbRichtung d{EB_RUECK, EbSlotRueck, auftrag->rueckVon, 0, auftrag->rueckNach, 0,
+               auftrag->rueckVon, auftrag->rueckNach, nullptr, nullptr};
+  if (art.neSeeZiel) {
+    d.startBhf = anfrage->neBhfRueck;
+    d.neVor = ne;
+  }
+  if (art.neSeeStart) {
+    d.zielBhf = anfrage->neBhfRueck;
+    d.neNach = ne;
+  }
+  return d;
 }
 
 void nameKopieren(char ziel[25], const char quelle[25]) { std::memcpy(ziel, quelle, 25); }
@@ -169,6 +220,34 @@ void relationATeilen(EbAuftrag* a) {
       nameKopieren(hin->nameEnde, rueck->nameStart);
     }
   }
+}
+
+/* The stations whose names the answer shows: the Ne/See station at an end
+** on the Ne/See part, else the relation A station found there. */
+void angezeigteBahnhoefe(const EbAnfrage* anfrage, EbAuftrag* auftrag, const EbAnfrageArt& art) {
+  const EbRelBlockA* hin = &auftrag->relA[EB_HIN];
+  const EbRelBlockA* rueck = &auftrag->relA[EB_RUECK];
+  const bool neStart = art.neSeeStart;
+  const bool neZiel = art.neSeeZiel;
+  if (neStart)
+    auftrag->hinVon = anfrage->neBhfHin;
+  else if (hin->gefundenStart != 0)
+    auftrag->hinVon = hin->bhfStart;
+  if (neZiel)
+    auftrag->hinNach = anfrage->neBhfHin;
+  else if (hin->gefundenEnde != 0)
+    auftrag->hinNach = hin->bhfEnde;
+  if (auftrag->zweiWege == 0) return;
+  if (neZiel)
+    auftrag->rueckVon = anfrage->neBhfRueck;
+  else if (rueck->gefundenStart != 0)
+    auftrag->rueckVon = rueck->bhfStart != 0 ? rueck->bhfStart : hin->bhfEnde;
+  /* The return destination is the outbound Ne/See station: the request
+  ** check has made it equal to the return one. */
+  if (neStart)
+    auftrag->rueckNach = anfrage->neBhfHin;
+  else if (rueck->gefundenEnde != 0)
+    auftrag->rueckNach = rueck->bhfEnde != 0 ? rueck->bhfEnde : hin->bhfStart;
 }
 
 }  // namespace
@@ -209,51 +288,19 @@ void EbBerechneBahnweg(const EbAnfrage* anfrage, EbAuftrag* auftrag, std::uint32
   EbListeFreigeben(static_cast<std::uint32_t>(EbSlotHin));
   EbListeFreigeben(static_cast<std::uint32_t>(EbSlotRueck));
 
-  const std::int32_t typ = auftrag->typ;
+  const EbAnfrageArt& art = EbArt(auftrag->typ);
   const UtDayNumber tag = auftrag->datum;
   const EbNeSeePunkt neHin = {anfrage->neBhfHin, anfrage->neUebHin, anfrage->verkehrNr,
                               anfrage->gattungNr, tag};
   const EbNeSeePunkt neRueck = {anfrage->neBhfRueck, anfrage->neUebRueck, anfrage->verkehrNr,
                                 anfrage->gattungNr, tag};
 
-  /* Outbound: type '6' starts at the Ne/See station, type '5' ends there;
-  ** the transfer station is checked in EBHF as well. */
-  auftrag->bahnKm[EB_HIN] = richtungBerechnen(
-      anfrage, auftrag, EB_HIN, typ == '6' ? anfrage->neBhfHin : auftrag->hinVon,
-      typ == '6' ? anfrage->neUebHin : 0, typ == '5' ? anfrage->neBhfHin : auftrag->hinNach,
-      typ == '5' ? anfrage->neUebHin : 0, auftrag->hinVon, auftrag->hinNach,
-      typ == '6' ? &neHin : nullptr, typ == '5' ? &neHin : nullptr, flags, EbSlotHin);
-
+  auftrag->bahnKm[EB_HIN] =
+      richtungBerechnen(anfrage, auftrag, hinRichtung(anfrage, auftrag, art, &neHin), flags);
   if (auftrag->zweiWege != 0) {
-    /* Return: type '5' starts at the Ne/See station, type '6' ends there;
-    ** no transfer check. */
-    auftrag->bahnKm[EB_RUECK] = richtungBerechnen(
-        anfrage, auftrag, EB_RUECK, typ == '5' ? anfrage->neBhfRueck : auftrag->rueckVon, 0,
-        typ == '6' ? anfrage->neBhfRueck : auftrag->rueckNach, 0, auftrag->rueckVon,
-        auftrag->rueckNach, typ == '5' ? &neRueck : nullptr, typ == '6' ? &neRueck : nullptr, flags,
-        EbSlotRueck);
+    auftrag->bahnKm[EB_RUECK] =
+        richtungBerechnen(anfrage, auftrag, rueckRichtung(anfrage, auftrag, art, &neRueck), flags);
     relationATeilen(auftrag);
   }
-
-  /* The stations whose names the answer shows. */
-  const EbRelBlockA* hin = &auftrag->relA[EB_HIN];
-  const EbRelBlockA* rueck = &auftrag->relA[EB_RUECK];
-  if (typ == '6')
-    auftrag->hinVon = anfrage->neBhfHin;
-  else if (hin->gefundenStart != 0)
-    auftrag->hinVon = hin->bhfStart;
-  if (typ == '5')
-    auftrag->hinNach = anfrage->neBhfHin;
-  else if (hin->gefundenEnde != 0)
-    auftrag->hinNach = hin->bhfEnde;
-  if (auftrag->zweiWege != 0) {
-    if (typ == '5')
-      auftrag->rueckVon = anfrage->neBhfRueck;
-    else if (rueck->gefundenStart != 0)
-      auftrag->rueckVon = rueck->bhfStart != 0 ? rueck->bhfStart : hin->bhfEnde;
-    if (typ == '6')
-      auftrag->rueckNach = anfrage->neBhfHin;
-    else if (rueck->gefundenEnde != 0)
-      auftrag->rueckNach = rueck->bhfEnde != 0 ? rueck->bhfEnde : hin->bhfStart;
-  }
+  angezeigteBahnhoefe(anfrage, auftrag, art);
 }

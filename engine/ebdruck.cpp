@@ -59,6 +59,7 @@ void neSeeZeilen(const EbNeSeeTeil* n) {
 void EbDruckeAnfrage(const EbAnfrage* a) {
   if (UtLogStream() == nullptr) return;
   const std::int32_t typ = a->anfrageTyp;
+  const EbAnfrageArt& art = EbArt(typ);
   UtLogWriteNoFlush(kStufe, "\n%ld. Anfrage an die Entfernungsberechnung",
                     static_cast<long>(EbAnfrageZaehler));
   zeile("------------------------------------------");
@@ -66,12 +67,12 @@ void EbDruckeAnfrage(const EbAnfrage* a) {
   if (ziffer(typ) != 0) UtLogWriteNoFlush(kStufe, "AnfrageTyp : %-4u", ziffer(typ));
   UtLogWriteNoFlush(kStufe, "Datum :      %d", static_cast<int>(a->datum));
   UtLogWriteNoFlush(kStufe, "FahrtCode:        %-1.1s", &a->fahrtCode);
-  if (typ == '1' || typ == '5' || typ == '6') {
+  if (art.hat(EB_ART_BAHN)) {
     UtLogWriteNoFlush(kStufe, "ZweiWege:         %-1.1s", &a->zweiWege);
     zeile("Hinweg DPT:");
     stationsZeilen(&a->hin);
   }
-  if (typ == '4' || typ == '5' || typ == '6') {
+  if (art.hat(EB_ART_NESEE)) {
     zeile("Ne-See Allgemein:");
     UtLogWriteNoFlush(kStufe, "Verkehrnr. Ne-See:     %4u", static_cast<unsigned>(a->verkehrNr));
     UtLogWriteNoFlush(kStufe, "Gattungnr. Ne-See:     %4u", static_cast<unsigned>(a->gattungNr));
@@ -80,24 +81,23 @@ void EbDruckeAnfrage(const EbAnfrage* a) {
     UtLogWriteNoFlush(kStufe, "Ne-Uebergang Hinweg: %6ld", static_cast<long>(a->neUebHin));
     UtLogWriteNoFlush(kStufe, "Ne-Lage Hinweg:           %-1.1s", &a->neLageHin);
   }
-  if (typ == '3') {
+  if (art.hat(EB_ART_BUS)) {
     zeile("Bahnbus:");
     UtLogWriteNoFlush(kStufe, "Buslinie:          %4u", static_cast<unsigned>(a->buslinie));
     UtLogWriteNoFlush(kStufe, "Buslinie Lfd. Nr.: %4u", static_cast<unsigned>(a->buslinieLfdNr));
   }
-  if (typ == '7') {
+  if (art.hat(EB_ART_VERKEHR)) {
     UtLogWriteNoFlush(kStufe, "VerkehrNr        :     %4u", static_cast<unsigned>(a->verkehrNr));
     UtLogWriteNoFlush(kStufe, "GattungNr        :     %4u", static_cast<unsigned>(a->gattungNr));
     UtLogWriteNoFlush(kStufe, "Ibnr:        %6ld", static_cast<long>(a->hin.ibv));
     UtLogWriteNoFlush(kStufe, "LfdNr:       %6ld", static_cast<long>(a->hin.ibn));
   }
-  const char fc = a->fahrtCode;
-  if (fc == '2' || fc == '5' || fc == '7' || fc == '9') {
-    if (typ == '1' || typ == '5') {
+  if (EbIstRueckfahrtCode(a->fahrtCode)) {
+    if (art.rueckBahn) {
       zeile("Rueckweg:");
       stationsZeilen(&a->rueck);
     }
-    if (typ == '4' || typ == '5') {
+    if (art.rueckNeSee) {
       zeile("Rueckweg Ne-See:");
       UtLogWriteNoFlush(kStufe, "Ne-Bahnhof Rueckweg:   %6ld", static_cast<long>(a->neBhfRueck));
       UtLogWriteNoFlush(kStufe, "Ne-Uebergang Rueckweg: %6ld", static_cast<long>(a->neUebRueck));
@@ -117,11 +117,12 @@ void EbDruckeErgebnis(std::int32_t typ, const EbErgebnis* e, std::int32_t rueckf
   UtLogWriteNoFlush(kStufe, "Verweilzeit:      %6.2f sec",
                     std::difftime(std::time(nullptr), EbAnfrageZeitStart));
   UtLogWriteNoFlush(kStufe, "AnfrageTyp :     %4u", ziffer(typ));
-  if (typ != '7') {
+  const EbAnfrageArt& art = EbArt(typ);
+  if (art.namen()) {
     UtLogWriteNoFlush(kStufe, "Bahnhofsbez. Von  : %-20.20s", e->hin.bezVon);
     UtLogWriteNoFlush(kStufe, "Bahnhofsbez. Nach : %-20.20s", e->hin.bezNach);
   }
-  if (typ == '1' || typ == '5' || typ == '6') {
+  if (art.hat(EB_ART_BAHN)) {
     zeile("Hinweg:");
     wegZeilen(&e->hin);
     if (e->rueckwegFlag == 'J') {
@@ -129,11 +130,11 @@ void EbDruckeErgebnis(std::int32_t typ, const EbErgebnis* e, std::int32_t rueckf
       wegZeilen(&e->rueck);
     }
   }
-  if (typ == '4' || typ == '5' || typ == '6') {
+  if (art.hat(EB_ART_NESEE)) {
     neSeeZeilen(&e->neSeeHin);
     if (rueckfahrt != 0) neSeeZeilen(&e->neSeeRueck);
   }
-  if (typ == '3') {
+  if (art.hat(EB_ART_BUS)) {
     UtLogWriteNoFlush(kStufe, "Bahnhof Von         : %lu",
                       static_cast<unsigned long>(e->hin.bhfVon));
     UtLogWriteNoFlush(kStufe, "Bahnhof Nach        : %lu",
@@ -157,7 +158,7 @@ void EbDruckeErgebnis(std::int32_t typ, const EbErgebnis* e, std::int32_t rueckf
     UtLogWriteNoFlush(kStufe, "Buskilometer Tarifgebiet A : %4u", static_cast<unsigned>(e->buskmA));
     UtLogWriteNoFlush(kStufe, "Buskilometer Tarifgebiet B : %4u", static_cast<unsigned>(e->buskmB));
   }
-  if (typ == '7') {
+  if (art.hat(EB_ART_VERKEHR)) {
     UtLogWriteNoFlush(kStufe, "Entf-Km:     %4u", static_cast<unsigned>(e->hin.kmWz));
     UtLogWriteNoFlush(kStufe, "Hinweis1: %-150.150s", e->hin.wegetext);
     UtLogWriteNoFlush(kStufe, "Hinweis2: %-150.150s", e->rueck.wegetext);

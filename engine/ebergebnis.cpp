@@ -23,6 +23,7 @@
 #include "common/dtacc/dm/dm_gren.h"
 #include "common/dtacc/dm/dm_nesr.h"
 #include "common/dtacc/dm/dm_sten.h"
+#include "engine/ebanfrage.h"
 #include "engine/ebbahnhof.h"
 #include "engine/ebinit.h"
 #include "engine/ebint.h"
@@ -42,7 +43,7 @@ bool leer(char c) { return c == ' ' || c == '\0'; }
 void endName(char ziel[20], const EbhfSatz& satz, bool relationA, const char relName[25],
              std::int32_t typ) {
   if (relationA) {
-    if (typ == '3')
+    if (EbArt(typ).hat(EB_ART_BUS))
       std::memcpy(ziel, satz.name2, 20);
     else
       std::memcpy(ziel, relName, 20);
@@ -229,12 +230,12 @@ void punkteUebernehmen(EbWeg* hin, EbWeg* rueck, const EbAuftrag* auftrag,
 
 /* Relation A does not apply at an end that lies on the Ne/See part. */
 void relationANeSeeEnden(EbAuftrag* auftrag) {
-  const std::int32_t typ = auftrag->typ;
-  if (typ == '6' || typ == '4') {
+  const EbAnfrageArt& art = EbArt(auftrag->typ);
+  if (art.neSeeStart) {
     auftrag->relA[EB_HIN].gefundenStart = 0;
     auftrag->relA[EB_RUECK].gefundenEnde = 0;
   }
-  if (typ == '5' || typ == '4') {
+  if (art.neSeeZiel) {
     auftrag->relA[EB_HIN].gefundenEnde = 0;
     auftrag->relA[EB_RUECK].gefundenStart = 0;
   }
@@ -257,11 +258,11 @@ void texteBauen(EbAuftrag* auftrag, EbErgebnis* ergebnis, EbAbschnitte* abschnit
   if (liste) EbAbschnitteFuellen(static_cast<std::uint32_t>(EbSlotRueck), abschnitte->rueck, tag);
 }
 
-/* A return journey of type '5' or '6' shows no route text for a direction
-** without rail kilometres. */
+/* A return journey of rail and Ne/See ('5' or '6') shows no route text for
+** a direction without rail kilometres. */
 void leereTexteOhneBahn(const EbAuftrag* auftrag, EbErgebnis* ergebnis) {
-  const std::int32_t typ = auftrag->typ;
-  if (auftrag->rueckfahrt == 0 || (typ != '5' && typ != '6')) return;
+  const EbAnfrageArt& art = EbArt(auftrag->typ);
+  if (auftrag->rueckfahrt == 0 || !art.hat(EB_ART_BAHN) || !art.hat(EB_ART_NESEE)) return;
   if (auftrag->bahnKm[EB_HIN] == 0)
     std::memset(ergebnis->hin.wegetext, ' ', sizeof ergebnis->hin.wegetext);
   if (auftrag->bahnKm[EB_RUECK] == 0)
@@ -283,14 +284,14 @@ void EbUrboAnhaengen(char text[25], char klar[25]) {
 
 void EbNamenUndTexte(const EbAuftrag* auftrag, EbErgebnis* ergebnis) {
   const std::int32_t typ = auftrag->typ;
+  const EbAnfrageArt& art = EbArt(typ);
   const UtDayNumber tag = auftrag->datum;
+  /* Relation A applies at an end that does not lie on the Ne/See part. */
   richtungNamen(&ergebnis->hin, &auftrag->relA[EB_HIN], &auftrag->relB[EB_HIN], auftrag->hinVon,
-                auftrag->hinNach, typ == '1' || typ == '3' || typ == '5',
-                typ == '1' || typ == '3' || typ == '6', typ, tag);
-  if (auftrag->zweiWege != 0 && typ != '3')
+                auftrag->hinNach, !art.neSeeStart, !art.neSeeZiel, typ, tag);
+  if (auftrag->zweiWege != 0 && !art.hat(EB_ART_BUS))
     richtungNamen(&ergebnis->rueck, &auftrag->relA[EB_RUECK], &auftrag->relB[EB_RUECK],
-                  auftrag->rueckVon, auftrag->rueckNach, typ == '1' || typ == '6',
-                  typ == '1' || typ == '5', typ, tag);
+                  auftrag->rueckVon, auftrag->rueckNach, !art.neSeeZiel, !art.neSeeStart, typ, tag);
 }
 
 void EbBestimmeWege(std::int32_t anstoss[4], std::int32_t* relHin, std::int32_t* relRueck,
@@ -312,7 +313,7 @@ void EbBestimmeWege(std::int32_t anstoss[4], std::int32_t* relHin, std::int32_t*
 
 void EbSummiereKm(std::uint32_t slot, EbWeg* weg, EbNeSeeTeil* neSee, std::int32_t typ,
                   std::uint32_t flags) {
-  const bool bahn = typ == '1' || typ == '5' || typ == '6';
+  const bool bahn = EbArt(typ).hat(EB_ART_BAHN);
   if (bahn) std::memset(weg->relFueller, ' ', sizeof weg->relFueller);
   weg->bhfVon = 0;
   weg->bhfNach = 0;
@@ -324,7 +325,8 @@ void EbSummiereKm(std::uint32_t slot, EbWeg* weg, EbNeSeeTeil* neSee, std::int32
 }
 
 void EbKopiereHinweg(EbErgebnis* ergebnis, std::int32_t typ) {
-  if (typ == '1' || typ == '5' || typ == '6') {
+  const EbAnfrageArt& art = EbArt(typ);
+  if (art.hat(EB_ART_BAHN)) {
     const EbWeg& h = ergebnis->hin;
     EbWeg& r = ergebnis->rueck;
     r = h;
@@ -351,7 +353,7 @@ void EbKopiereHinweg(EbErgebnis* ergebnis, std::int32_t typ) {
       r.relRichtung = 1;
     std::memset(r.wegetext, ' ', sizeof r.wegetext);
   }
-  if (typ == '4' || typ == '5' || typ == '6') ergebnis->neSeeRueck = ergebnis->neSeeHin;
+  if (art.hat(EB_ART_NESEE)) ergebnis->neSeeRueck = ergebnis->neSeeHin;
 }
 
 void EbErstelleErgebnis(EbAuftrag* auftrag, EbErgebnis* ergebnis, std::int32_t anstoss[4],

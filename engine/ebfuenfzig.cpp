@@ -76,13 +76,13 @@ Abgang g_abgang;
 std::uint32_t g_zeile[kSpalten];
 
 /* The GREN column of every station number (-1: not a node station of
-** GREN), the station numbers set, and the GREN load they were set from
-** (0: none). */
+** GREN), the station numbers set, and the EbKmStand they were set under
+** (gren 0: none). */
 std::int16_t g_spalte[kLetzteNummer + 1];
 std::int32_t g_gesetzt[kSpalten];
 std::int32_t g_gesetztAnzahl = 0;
 bool g_spalteBereit = false;
-std::uint32_t g_spalteGeneration = 0;
+EbKmStand g_spalteStand;
 
 /* The area bound of every tariff area (the field's 65536 numbers), worked
 ** out on the area's first station of a list: g_gebietListe[area] holds the
@@ -182,17 +182,17 @@ void listenAbgang(std::int32_t spalten) {
     if (fehlt[m]) a.paar[m] = a.zuKnoten[m] = kUnbekannt;
 }
 
-/* The GREN column of every station number, set up once per GREN load. */
+/* The GREN column of every station number, set up once per EbKmStand. */
 bool spaltenEinrichten(std::int32_t spalten) {
-  const std::uint32_t generation = DbGrenTab.generation;
-  if (generation != 0 && generation == g_spalteGeneration) return true;
+  const EbKmStand jetzt = EbKmStandJetzt();
+  if (jetzt.gren != 0 && jetzt == g_spalteStand) return true;
   if (!g_spalteBereit) {
     for (std::int16_t& s : g_spalte) s = -1;
     g_spalteBereit = true;
   }
   for (std::int32_t i = 0; i < g_gesetztAnzahl; ++i) g_spalte[g_gesetzt[i]] = -1;
   g_gesetztAnzahl = 0;
-  g_spalteGeneration = 0;
+  g_spalteStand = EbKmStand{};
   for (std::int32_t m = 0; m < spalten; ++m) {
     const unsigned char* rec = DbRec(&DbGrenIbnrBlock, m);
     if (rec == nullptr) return false;
@@ -202,7 +202,7 @@ bool spaltenEinrichten(std::int32_t spalten) {
       g_spalte[station] = static_cast<std::int16_t>(m);
     }
   }
-  g_spalteGeneration = generation;
+  g_spalteStand = jetzt;
   return true;
 }
 

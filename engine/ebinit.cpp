@@ -12,21 +12,13 @@
 */
 #include "engine/ebinit.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "common/dtacc/dm/dm.h"
-#include "common/dtacc/dm/dm_ebgb.h"
-#include "common/dtacc/dm/dm_ebgg.h"
-#include "common/dtacc/dm/dm_ebhf.h"
-#include "common/dtacc/dm/dm_fbrr.h"
-#include "common/dtacc/dm/dm_fbrw.h"
-#include "common/dtacc/dm/dm_gren.h"
-#include "common/dtacc/dm/dm_lost.h"
-#include "common/dtacc/dm/dm_nesr.h"
-#include "common/dtacc/dm/dm_ngat.h"
-#include "common/dtacc/dm/dm_rbgt.h"
-#include "common/dtacc/dm/dm_sten.h"
-#include "common/dtacc/dm/dm_tdrg.h"
+#include "common/dtacc/dm/dm_katalog.h"
+#include "common/dtacc/dm/dm_tabellen.h"
 #include "engine/ebint.h"
 #include "engine/ebkette.h"
 #include "engine/ebkm.h"
@@ -40,40 +32,51 @@ std::int32_t EbSlotRueck = -1;
 
 namespace {
 
-/* One engine table: its descriptor, its set-up, and the engine's counters. */
+/* One engine table: its catalogue entry, and the engine's counters. */
 struct EngineTabelle {
-  DbTabDesc* tab;
-  void (*init)();
+  const DbKatalogTabelle* tab;
   std::uint8_t ladeZaehler;  /* outstanding initialisations */
   std::int32_t eingerichtet; /* 1 once the descriptor set-up has run */
 };
 
-enum {
-  T_EBGG,
-  T_EBGB,
-  T_EBHF,
-  T_TDRG,
-  T_FBRR,
-  T_GREN,
-  T_STEN,
-  T_RBGT,
-  T_NESR,
-  T_NGAT,
-  T_LOST,
-  T_FBRW,
-  T_ANZAHL
-};
+/* The tables that the catalogue gives the engine to load. */
+constexpr std::size_t engineTabellenZaehlen() {
+  std::size_t n = 0;
+  for (const DbKennung* k : kDbTabellen)
+    if (k->lader == DbLader::Engine) ++n;
+  return n;
+}
+constexpr std::size_t kAnzahl = engineTabellenZaehlen();
 
-EngineTabelle tabellen[T_ANZAHL] = {
-    {&DbEbggTab, DbInitEbgg, 0, 0}, {&DbEbgbTab, DbInitEbgb, 0, 0}, {&DbEbhfTab, DbInitEbhf, 0, 0},
-    {&DbTdrgTab, DbInitTdrg, 0, 0}, {&DbFbrrTab, DbInitFbrr, 0, 0}, {&DbGrenTab, DbInitGren, 0, 0},
-    {&DbStenTab, DbInitSten, 0, 0}, {&DbRbgtTab, DbInitRbgt, 0, 0}, {&DbNesrTab, DbInitNesr, 0, 0},
-    {&DbNgatTab, DbInitNgat, 0, 0}, {&DbLostTab, DbInitLost, 0, 0}, {&DbFbrwTab, DbInitFbrw, 0, 0},
+/* The engine's tables in the catalogue's load order. */
+struct EngineTabellen {
+  EngineTabelle t[kAnzahl];
+  EngineTabellen() {
+    std::size_t n = 0;
+    for (int folge = 1; folge <= static_cast<int>(kDbTabellenAnzahl); ++folge)
+      for (const DbKatalogTabelle& k : DbKatalogTabellen)
+        if (k.kennung->lader == DbLader::Engine && k.kennung->ladefolge == folge)
+          t[n++] = EngineTabelle{&k, 0, 0};
+  }
+  EngineTabelle* suchen(const DbKennung& k) {
+    for (EngineTabelle& e : t)
+      if (e.tab->kennung == &k) return &e;
+    return nullptr;
+  }
 };
+EngineTabellen& tabellen() {
+  static EngineTabellen alle;
+  return alle;
+}
 
-/* Order in which the end unloads the tables. */
-const int endeReihenfolge[T_ANZAHL] = {T_EBHF, T_TDRG, T_FBRR, T_GREN, T_STEN, T_RBGT,
-                                       T_NESR, T_NGAT, T_LOST, T_FBRW, T_EBGB, T_EBGG};
+/* Order in which the end unloads the tables: the engine's rule, not the
+** load order reversed. */
+const DbKennung* const endeReihenfolge[] = {
+    &kDbKennungEbhf, &kDbKennungTdrg, &kDbKennungFbrr, &kDbKennungGren,
+    &kDbKennungSten, &kDbKennungRbgt, &kDbKennungNesr, &kDbKennungNgat,
+    &kDbKennungLost, &kDbKennungFbrw, &kDbKennungEbgb, &kDbKennungEbgg};
+static_assert(std::size(endeReihenfolge) == kAnzahl,
+              "the end unloads every table the engine loads");
 
 std::uint8_t poolZaehler = 0;
 /* Whether the engine-lifetime route lists are set up: the first
@@ -84,19 +87,19 @@ void tabelleLaden(EngineTabelle* t) {
   ++t->ladeZaehler;
   if (t->ladeZaehler != 1) return;
   if (t->eingerichtet != 1) {
-    t->init();
+    t->tab->init();
     t->eingerichtet = 1;
   }
-  DbLoadTab(t->tab);
+  DbLoadTab(t->tab->tab);
 }
 
 void initAusfuehren() {
   DbDatenZeitstempel = 0;
-  for (int i = 0; i < T_ANZAHL; ++i) {
-    tabelleLaden(&tabellen[i]);
+  for (EngineTabelle& t : tabellen().t) {
+    tabelleLaden(&t);
     /* The stamp ends as the header time of the first file read after
     ** EBHF. */
-    if (i == T_EBHF) DbDatenZeitstempel = 0;
+    if (t.tab->kennung == &kDbKennungEbhf) DbDatenZeitstempel = 0;
   }
   /* Node lists built from an earlier load of the tables must not survive
   ** into this one. */
@@ -141,9 +144,9 @@ std::int32_t EbGfInitEntfernungsBerechnung(void) {
 }
 
 void EbGfEndeEntfernungsBerechnung(void) {
-  for (int i : endeReihenfolge) {
-    EngineTabelle* t = &tabellen[i];
-    if (t->ladeZaehler == 1) DbUnloadTab(t->tab);
+  for (const DbKennung* k : endeReihenfolge) {
+    EngineTabelle* t = tabellen().suchen(*k);
+    if (t->ladeZaehler == 1) DbUnloadTab(t->tab->tab);
     /* A table that a failed initialisation never reached has a counter of
     ** 0; it stays 0 so that the next initialisation loads it. */
     if (t->ladeZaehler > 0) --t->ladeZaehler;

@@ -218,36 +218,32 @@ bool typenPassen(std::int32_t hin, std::int32_t rueck) {
   return hin == rueck;
 }
 
+/* Whether two payloads of record type Satz agree in the given fields. */
+template <class Satz, class... Feld>
+bool felderGleich(const EbListNode* h, const EbListNode* r, Feld Satz::*... feld) {
+  const Satz x = EbNutzlastLesen<Satz>(h);
+  const Satz y = EbNutzlastLesen<Satz>(r);
+  return ((x.*feld == y.*feld) && ...);
+}
+
 /* The payload fields that identify a segment or station, per type. */
 bool nutzlastGleich(const EbListNode* h, const EbListNode* r) {
   switch (h->typ) {
     case EB_ELEM_START:
     case EB_ELEM_ZIEL:
     case EB_ELEM_VIA:
-    case EB_ELEM_NEPUNKT: {
-      EbhfSatz x = EbNutzlastLesen<EbhfSatz>(h), y = EbNutzlastLesen<EbhfSatz>(r);
-      return x.country == y.country && x.station == y.station && x.validFrom == y.validFrom;
-    }
-    case EB_ELEM_RELATION: {
-      FbrrSatz x = EbNutzlastLesen<FbrrSatz>(h), y = EbNutzlastLesen<FbrrSatz>(r);
-      return x.keyNo == y.keyNo && x.relationNo == y.relationNo && x.validFrom == y.validFrom;
-    }
-    case EB_ELEM_KNOTEN: {
-      GrenSatz x = EbNutzlastLesen<GrenSatz>(h), y = EbNutzlastLesen<GrenSatz>(r);
-      return x.stationA == y.stationA && x.stationB == y.stationB && x.validFrom == y.validFrom;
-    }
-    case EB_ELEM_LINIE: {
-      StenSatz x = EbNutzlastLesen<StenSatz>(h), y = EbNutzlastLesen<StenSatz>(r);
-      return x.stationA == y.stationA && x.stationB == y.stationB && x.validFrom == y.validFrom;
-    }
-    case EB_ELEM_NESEE: {
-      NesrSatz x = EbNutzlastLesen<NesrSatz>(h), y = EbNutzlastLesen<NesrSatz>(r);
-      return x.key1 == y.key1 && x.key2 == y.key2 && x.validFrom == y.validFrom;
-    }
-    case EB_ELEM_BUS: {
-      EbBusSatz x = EbNutzlastLesen<EbBusSatz>(h), y = EbNutzlastLesen<EbBusSatz>(r);
-      return x.buslinie == y.buslinie && x.lfdNr == y.lfdNr && x.datum == y.datum;
-    }
+    case EB_ELEM_NEPUNKT:
+      return felderGleich(h, r, &EbhfSatz::country, &EbhfSatz::station, &EbhfSatz::validFrom);
+    case EB_ELEM_RELATION:
+      return felderGleich(h, r, &FbrrSatz::keyNo, &FbrrSatz::relationNo, &FbrrSatz::validFrom);
+    case EB_ELEM_KNOTEN:
+      return felderGleich(h, r, &GrenSatz::stationA, &GrenSatz::stationB, &GrenSatz::validFrom);
+    case EB_ELEM_LINIE:
+      return felderGleich(h, r, &StenSatz::stationA, &StenSatz::stationB, &StenSatz::validFrom);
+    case EB_ELEM_NESEE:
+      return felderGleich(h, r, &NesrSatz::key1, &NesrSatz::key2, &NesrSatz::validFrom);
+    case EB_ELEM_BUS:
+      return felderGleich(h, r, &EbBusSatz::buslinie, &EbBusSatz::lfdNr, &EbBusSatz::datum);
     default:
       return true; /* LOST and any other type: nothing is compared */
   }

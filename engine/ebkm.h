@@ -21,6 +21,9 @@
 #include <cstdint>
 
 #include "common/dtacc/dm/dm.h"
+#include "common/dtacc/dm/dm_gren.h"
+#include "common/dtacc/dm/dm_sten.h"
+#include "common/dtacc/dm/dm_tdrg.h"
 #include "engine/ebint.h"
 #include "support/utday.h"
 
@@ -57,6 +60,25 @@ struct EbKnotenEintrag {
 ** node-list store reads the mode too. */
 extern EbKnotenEintrag EbKnotenCache[EbKnotenCacheGroesse];
 extern uint32_t EbKmModus;
+
+/* What a kept kilometre answer was computed under: the loads of the tables
+** the kilometres come from (GREN, STEN, TDRG; 0 while one is not loaded),
+** the reference day and the mode bits that choose the kilometres. The
+** engine's caches of kilometres and node lists keep one beside their own
+** key and compare it whole with the current one, so that an input added
+** here reaches every cache. */
+struct EbKmStand {
+  uint32_t gren = 0;
+  uint32_t sten = 0;
+  uint32_t tdrg = 0;
+  UtDayNumber tag = 0;
+  uint16_t modus = 0;
+  bool operator==(const EbKmStand&) const = default;
+};
+inline EbKmStand EbKmStandJetzt() {
+  return EbKmStand{DbGrenTab.generation, DbStenTab.generation, DbTdrgTab.generation, EbKmStichtag,
+                   static_cast<uint16_t>(EbKmModus & 0x3u)};
+}
 
 /* The cache's bookkeeping: the entries chosen for A and B in the current
 ** call (-1 none) and the entry assigned last (round robin). */

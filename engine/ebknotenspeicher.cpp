@@ -8,14 +8,18 @@
 ** table loaded: a power of two above its highest station number (and
 ** twice its records), so that every station has a home place of its own
 ** and no list of one day falls out; at most kSpeicherHoechstens places
-** (131,072 places of 104 bytes, 13.6 MB, which covers every station
+** (131,072 places of 108 bytes, 14.2 MB, which covers every station
 ** number below 100,000). It is mapped apart from the heap, so that only
 ** the pages of stations met cost memory, and mapped anew when the station
 ** table is loaded with another size; without memory there is no store and
 ** every list is built.
 **
 ** Rows: kZeilen rows of at most kZeilenKnoten node stations, keyed by the
-** node station, the day and the GREN load generation, replaced round robin.
+** node station, replaced round robin.
+**
+** Every kept answer here (store places, rows, the best-origin table, the
+** rows set for station A, the node index asked last) keeps the EbKmStand it
+** was made under and counts only while that equals the current one.
 ** A row is built on its first use (one GREN lookup per node station) and
 ** only for the node stations of the repeated station A.
 */
@@ -40,17 +44,14 @@ constexpr uint32_t kSpeicherHoechstens = 1u << 17;
 constexpr uint32_t kSonde = 8;
 
 struct Platz {
-  uint32_t stenGeneration; /* 0 = free */
-  uint32_t tdrgGeneration;
+  EbKmStand stand; /* stand.sten 0 = free */
   int32_t bahnhof;
   int32_t gebiet;
-  UtDayNumber tag;
-  uint16_t modus; /* mode bits 0 and 1 */
   int32_t anzahl;
   EbKnotenPaar knoten[EbKnotenMax];
 };
 
-static_assert(sizeof(Platz) == 104, "the memory bound counts 104 bytes a place");
+static_assert(sizeof(Platz) == 108, "the memory bound counts 108 bytes a place");
 
 /* The mapped table, its places (a power of two) and the station table load
 ** it was sized for. */
@@ -101,10 +102,10 @@ Platz* Plaetze() {
 ** of a list taken in ascending order meet the store in ascending order. */
 uint32_t Streuung(int32_t bahnhof) { return static_cast<uint32_t>(bahnhof); }
 
-bool Passt(const Platz& p, int32_t bahnhof, int32_t gebiet) {
-  return p.bahnhof == bahnhof && p.gebiet == gebiet && p.tag == EbKmStichtag &&
-         p.stenGeneration == DbStenTab.generation && p.tdrgGeneration == DbTdrgTab.generation &&
-         p.modus == (EbKmModus & 0x3u);
+bool Frei(const Platz& p) { return p.stand.sten == 0; }
+
+bool Passt(const Platz& p, int32_t bahnhof, int32_t gebiet, const EbKmStand& jetzt) {
+  return p.bahnhof == bahnhof && p.gebiet == gebiet && p.stand == jetzt;
 }
 
 /* The walk would open a TDRG cursor: with every slot taken it fails (and
@@ -123,9 +124,8 @@ constexpr uint32_t kKeinPaar = 0xFFFFFFFFu;
 constexpr int kWiederholungen = 3;
 
 struct Zeile {
-  uint32_t generation; /* 0 = empty */
+  EbKmStand stand; /* stand.gren 0 = empty */
   int32_t knoten;
-  UtDayNumber tag;
   uint32_t km[kZeilenKnoten];
 };
 
@@ -141,8 +141,7 @@ int32_t g_gesetzt[EbKnotenMax + 1]; /* node indices set in g_zeileVon */
 int g_gesetztAnzahl = 0;
 bool g_zeileVonBereit = false;
 /* What the rows were last set up for. */
-uint32_t g_letzteGeneration = 0;
-UtDayNumber g_letzterTag = 0;
+EbKmStand g_letzterStand;
 bool g_letzteArt = false;
 int32_t g_letzteKnoten[EbKnotenMax];
 int32_t g_letzteAnzahl = 0;
@@ -166,28 +165,26 @@ void ZeilenVergessen() {
 /* The row of node station n for the day, built when missing; -1 when GREN
 ** is not loaded or too large for a row. */
 int ZeileVon(int32_t n) {
-  const uint32_t gen = DbGrenTab.generation;
+  const EbKmStand jetzt = EbKmStandJetzt();
   const int32_t anzahl = DbGrenIbnrBlock.count;
-  if (gen == 0 || anzahl <= 0 || anzahl > kZeilenKnoten) return -1;
+  if (jetzt.gren == 0 || anzahl <= 0 || anzahl > kZeilenKnoten) return -1;
   for (int k = 0; k < kZeilen; ++k) {
     const Zeile& z = g_zeilen[k];
-    if (z.generation == gen && z.knoten == n && z.tag == EbKmStichtag) return k;
+    if (z.knoten == n && z.stand == jetzt) return k;
   }
   g_zeileLetzte = (g_zeileLetzte + 1) % kZeilen;
   Zeile& z = g_zeilen[g_zeileLetzte];
-  z.generation = 0;
+  z.stand = EbKmStand{};
   if (!DbGrenZeile(static_cast<uint32_t>(n), z.km, anzahl, kKeinPaar))
     for (int32_t m = 0; m < anzahl; ++m) z.km[m] = kKeinPaar;
   z.knoten = n;
-  z.tag = EbKmStichtag;
-  z.generation = gen;
+  z.stand = jetzt;
   return g_zeileLetzte;
 }
 
 /* A row still holds node station n's kilometres for the day and load. */
 bool ZeileGilt(const Zeile& z, int32_t n) {
-  return z.knoten == n && z.generation != 0 && z.generation == DbGrenTab.generation &&
-         z.tag == EbKmStichtag;
+  return z.knoten == n && z.stand.gren != 0 && z.stand == EbKmStandJetzt();
 }
 
 /* Makes the row of origin node n reachable through its node index. */
@@ -205,9 +202,8 @@ void ZeileSetzen(int32_t n) {
 ** first i that reaches it; kKeinPaar when GREN misses any pair (o_i, M).
 ** Keyed by A, its list, the day and the GREN load. */
 struct Bestes {
-  uint32_t generation; /* 0 = not built */
+  EbKmStand stand; /* stand.gren 0 = not built */
   int32_t abgang;
-  UtDayNumber tag;
   int32_t anzahl;
   EbKnotenPaar knoten[EbKnotenMax];
   uint32_t km[kZeilenKnoten];
@@ -226,13 +222,11 @@ bool GleicheListe(const EbKnotenEintrag& e) {
 /* The best-origin table for A's list, built when missing; false when a row
 ** is missing (GREN not loaded, too many nodes). */
 bool BestesFuer(int32_t a, const EbKnotenEintrag& e) {
-  const uint32_t gen = DbGrenTab.generation;
+  const EbKmStand jetzt = EbKmStandJetzt();
   const int32_t n = DbGrenIbnrBlock.count;
-  if (gen == 0 || n <= 0 || n > kZeilenKnoten || e.anzahl < 1 || e.anzahl > EbKnotenMax)
+  if (jetzt.gren == 0 || n <= 0 || n > kZeilenKnoten || e.anzahl < 1 || e.anzahl > EbKnotenMax)
     return false;
-  if (g_bestes.generation == gen && g_bestes.abgang == a && g_bestes.tag == EbKmStichtag &&
-      GleicheListe(e))
-    return true;
+  if (g_bestes.stand == jetzt && g_bestes.abgang == a && GleicheListe(e)) return true;
   int zeile[EbKnotenMax];
   int32_t index[EbKnotenMax];
   for (int32_t i = 0; i < e.anzahl; ++i) {
@@ -240,7 +234,7 @@ bool BestesFuer(int32_t a, const EbKnotenEintrag& e) {
     zeile[i] = ZeileVon(e.knoten[i].knoten);
     if (zeile[i] < 0) return false;
   }
-  g_bestes.generation = 0;
+  g_bestes.stand = EbKmStand{};
   for (int32_t m = 0; m < n; ++m) {
     uint32_t best = kKeinPaar;
     int8_t erster = -1;
@@ -264,10 +258,9 @@ bool BestesFuer(int32_t a, const EbKnotenEintrag& e) {
     g_bestes.erster[m] = erster;
   }
   g_bestes.abgang = a;
-  g_bestes.tag = EbKmStichtag;
   g_bestes.anzahl = e.anzahl;
   for (int32_t i = 0; i < e.anzahl; ++i) g_bestes.knoten[i] = e.knoten[i];
-  g_bestes.generation = gen;
+  g_bestes.stand = jetzt;
   return true;
 }
 
@@ -295,9 +288,10 @@ bool EbKnotenSpeicherHolen(int32_t bahnhof, int32_t gebiet, EbKnotenEintrag* e) 
   if (!plaetze) return false;
   const uint32_t maske = g_plaetzeAnzahl - 1;
   const uint32_t h = Streuung(bahnhof);
+  const EbKmStand jetzt = EbKmStandJetzt();
   for (uint32_t k = 0; k < kSonde; ++k) {
     const Platz& p = plaetze[(h + k) & maske];
-    if (p.stenGeneration == 0 || !Passt(p, bahnhof, gebiet)) continue;
+    if (Frei(p) || !Passt(p, bahnhof, gebiet, jetzt)) continue;
     if (p.anzahl < 1 || p.anzahl > EbKnotenMax || !CursorFrei()) return false;
     e->bahnhof = bahnhof;
     e->gebiet = gebiet;
@@ -321,23 +315,48 @@ void EbKnotenSpeicherMerken(const EbKnotenEintrag& e) {
   const uint32_t maske = g_plaetzeAnzahl - 1;
   const uint32_t h = Streuung(e.bahnhof);
   Platz* ziel = &plaetze[h & maske];
+  const EbKmStand jetzt = EbKmStandJetzt();
   for (uint32_t k = 0; k < kSonde; ++k) {
     Platz& p = plaetze[(h + k) & maske];
-    if (p.stenGeneration == 0 || Passt(p, e.bahnhof, e.gebiet)) {
+    if (Frei(p) || Passt(p, e.bahnhof, e.gebiet, jetzt)) {
       ziel = &p;
       break;
     }
   }
   Platz& p = *ziel;
-  p.stenGeneration = DbStenTab.generation;
-  p.tdrgGeneration = DbTdrgTab.generation;
+  p.stand = jetzt;
   p.bahnhof = e.bahnhof;
   p.gebiet = e.gebiet;
-  p.tag = EbKmStichtag;
-  p.modus = static_cast<uint16_t>(EbKmModus & 0x3u);
   p.anzahl = e.anzahl;
   for (int32_t i = 0; i < e.anzahl; ++i) p.knoten[i] = e.knoten[i];
 }
+
+namespace {
+
+/* The rows found for the previous leg stay while A, its kind and list, the
+** day, the mode and the table loads stay the same. */
+bool ZeilenGeltenNoch(bool aIstKnoten, const EbKnotenEintrag* listeA) {
+  return g_gesetztAnzahl > 0 && g_letzterStand == EbKmStandJetzt() &&
+         g_letzteArt == aIstKnoten && (aIstKnoten || (listeA && GleicheKnoten(*listeA)));
+}
+
+/* Sets the rows of A (a node station) or of the nodes of its list. */
+void ZeilenSetzenFuer(int32_t a, bool aIstKnoten, const EbKnotenEintrag* listeA) {
+  g_letzterStand = EbKmStandJetzt();
+  g_letzteArt = aIstKnoten;
+  g_letzteAnzahl = 0;
+  if (aIstKnoten) {
+    ZeileSetzen(a);
+    return;
+  }
+  if (!listeA) return;
+  for (int32_t i = 0; i < listeA->anzahl && i < EbKnotenMax; ++i)
+    g_letzteKnoten[g_letzteAnzahl++] = listeA->knoten[i].knoten;
+  for (int32_t i = 0; i < listeA->anzahl && i < EbKnotenMax; ++i)
+    ZeileSetzen(listeA->knoten[i].knoten);
+}
+
+}  // namespace
 
 void EbKmZeilenAbgang(int32_t a, bool aIstKnoten, const EbKnotenEintrag* listeA) {
   const bool neu = a != g_abgang;
@@ -347,27 +366,9 @@ void EbKmZeilenAbgang(int32_t a, bool aIstKnoten, const EbKnotenEintrag* listeA)
   }
   if (g_abgangFolge < kWiederholungen) ++g_abgangFolge;
   const bool an = DbFastPathsOn() && g_abgangFolge >= kWiederholungen;
-  /* The rows found for the previous leg stay while A, its kind and list,
-  ** the day and the GREN load stay the same. */
-  if (an && !neu && g_gesetztAnzahl > 0 && g_letzteGeneration == DbGrenTab.generation &&
-      g_letzterTag == EbKmStichtag && g_letzteArt == aIstKnoten &&
-      (aIstKnoten || (listeA && GleicheKnoten(*listeA))))
-    return;
+  if (an && !neu && ZeilenGeltenNoch(aIstKnoten, listeA)) return;
   ZeilenVergessen();
-  if (!an) return;
-  g_letzteGeneration = DbGrenTab.generation;
-  g_letzterTag = EbKmStichtag;
-  g_letzteArt = aIstKnoten;
-  g_letzteAnzahl = 0;
-  if (!aIstKnoten && listeA)
-    for (int32_t i = 0; i < listeA->anzahl && i < EbKnotenMax; ++i)
-      g_letzteKnoten[g_letzteAnzahl++] = listeA->knoten[i].knoten;
-  if (aIstKnoten) {
-    ZeileSetzen(a);
-  } else if (listeA) {
-    for (int32_t i = 0; i < listeA->anzahl && i < EbKnotenMax; ++i)
-      ZeileSetzen(listeA->knoten[i].knoten);
-  }
+  if (an) ZeilenSetzenFuer(a, aIstKnoten, listeA);
 }
 
 namespace {
@@ -376,13 +377,14 @@ namespace {
 ** a node-station origin asks for the origin with every pair). */
 int32_t g_indexStation = -1;
 int32_t g_indexWert = -1;
-uint32_t g_indexGeneration = 0;
+EbKmStand g_indexStand;
 
 int32_t KnotenIndex(int32_t station) {
-  if (station == g_indexStation && g_indexGeneration == DbGrenTab.generation) return g_indexWert;
+  const EbKmStand jetzt = EbKmStandJetzt();
+  if (station == g_indexStation && g_indexStand == jetzt) return g_indexWert;
   g_indexWert = DbFindGrenIbnr(static_cast<uint32_t>(station));
   g_indexStation = station;
-  g_indexGeneration = DbGrenTab.generation;
+  g_indexStand = jetzt;
   return g_indexWert;
 }
 
@@ -474,9 +476,9 @@ bool EbKmKnotenAusZeile(int32_t n, EbKnotenEintrag& e, uint32_t* min) {
 
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 void EbKnotenSpeicherLeeren() {
-  g_bestes.generation = 0;
+  g_bestes.stand = EbKmStand{};
   SpeicherFreigeben();
-  for (Zeile& z : g_zeilen) z.generation = 0;
+  for (Zeile& z : g_zeilen) z.stand = EbKmStand{};
   g_abgang = 0;
   g_abgangFolge = 0;
   ZeilenVergessen();

@@ -66,76 +66,114 @@ std::uint16_t EbVarRoutenpunkte(const EbSuchAnfrage* a, EbPunkt punkte[EB_VAR_MA
   return n;
 }
 
+namespace {
+
+/* The points of a variant, without those whose station is 0 (a border
+** role that no point took), walked in place (nothing is copied, nothing
+** allocated): punkt(i) is the i-th point with a station, found from the
+** last one asked for when i lies behind it. */
+class PunktLauf {
+ public:
+  PunktLauf(const EbSuchAnfrage* a, const UtList* bhf, const EbWegeVar& v)
+      : a_(a),
+        bhf_(bhf),
+        erster_(v.ersterIndex < 0 ? 0u : static_cast<std::uint32_t>(v.ersterIndex)),
+        anzahl_(v.anzahl < 0 ? 0u : static_cast<std::uint32_t>(v.anzahl)) {}
+
+  const EbPunkt* punkt(std::uint32_t i) {
+    if (i < gefunden_) gefunden_ = eintrag_ = 0;
+    for (; eintrag_ < anzahl_; ++eintrag_) {
+      const auto* q = static_cast<const EbPunkt*>(UtListAt(bhf_, erster_ + eintrag_));
+      if (q == nullptr) return nullptr;
+      if (q->bahnhof == 0) continue;
+      if (gefunden_ == i) return q;
+      ++gefunden_;
+    }
+    return nullptr;
+  }
+
+  /* The point the walk stands on, or null at the end. */
+  const EbPunkt* jetzt() { return punkt(i_); }
+  void weiter() { ++i_; }
+
+  /* The station the current point p counts with: that of a substitute
+  ** right behind it (inside the variant), which is then passed. */
+  std::int32_t nehmen(const EbPunkt* p) {
+    std::int32_t b = p->bahnhof;
+    const EbPunkt* n = punkt(i_ + 1);
+    if (n != nullptr && (n->punktFlags & EB_PF_ART_MASKE) == EB_PF_ERSATZ) {
+      b = n->bahnhof;
+      ++i_;
+    } else if (EbPunktTraegtRelation(*p)) {
+      /* The station field holds a relation number: the relation starts at
+      ** the station the request gave. */
+      b = a_->relBhf[0];
+    }
+    ++i_;
+    return static_cast<std::int32_t>(DbBhfLokal(static_cast<std::uint32_t>(b)));
+  }
+
+ private:
+  const EbSuchAnfrage* a_;
+  const UtList* bhf_;
+  std::uint32_t erster_;
+  std::uint32_t anzahl_;
+  std::uint32_t gefunden_ = 0; /* points with a station before eintrag_ */
+  std::uint32_t eintrag_ = 0;  /* the list entry the walk stands on */
+  std::uint32_t i_ = 0;        /* the point the walk stands on */
+};
+
+/* The roles in their order: 0 BP-Vor open, 1 relation start, 2 relation
+** end, 3 BP-Nach, 4 destination. The role point p takes, given the roles
+** still open (stufe), or -1 when it takes none. */
+int rolleVon(const EbPunkt* p, int stufe) {
+  if (stufe <= 0 && (p->seitenFlags & EB_SF_BP_MASKE) == EB_SF_BP_VOR) return EB_VF_BP_VOR;
+  if (stufe <= 1 && (p->punktFlags & EB_PF_REL_START) != 0) return EB_VF_REL_START;
+  if (stufe == 2 && (p->punktFlags & EB_PF_REL_ENDE) != 0) return EB_VF_REL_ENDE;
+  if (stufe <= 3 && (p->seitenFlags & EB_SF_BP_MASKE) == EB_SF_BP_NACH) return EB_VF_BP_NACH;
+  if ((p->punktFlags & EB_PF_ZIEL) != 0 && (p->punktFlags & EB_PF_ART_MASKE) != EB_PF_ERSATZ)
+    return EB_VF_NACH;
+  return -1;
+}
+
+/* The stage that follows a role. */
+int stufeNach(int rolle) {
+  switch (rolle) {
+    case EB_VF_BP_VOR:
+      return 1;
+    case EB_VF_REL_START:
+      return 2;
+    case EB_VF_REL_ENDE:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+}  // namespace
+
 EbVarFolge EbVarFolgeLesen(const EbSuchAnfrage* a, const UtList* bhf, const EbWegeVar& v) {
   EbVarFolge f{};
   f.w[EB_VF_REL_WERT] = a->relWert;
   f.w[EB_VF_DRITTE] = a->relBhf[2];
   f.w[EB_VF_VIERTE] = a->relBhf[3];
 
-  /* The variant's points, without those whose station is 0 (a border
-  ** role that no point took). */
-  const std::uint32_t erster = v.ersterIndex < 0 ? 0u : static_cast<std::uint32_t>(v.ersterIndex);
-  const std::uint32_t anzahl = v.anzahl < 0 ? 0u : static_cast<std::uint32_t>(v.anzahl);
-  /* The list is walked in place (nothing is copied, nothing allocated):
-  ** punkt(i) is the i-th point with a station, found from the last one
-  ** asked for when i lies behind it. */
-  std::uint32_t gefunden = 0; /* points with a station before eintrag */
-  std::uint32_t eintrag = 0;  /* the list entry the walk stands on */
-  auto punkt = [&](std::uint32_t i) -> const EbPunkt* {
-    if (i < gefunden) gefunden = eintrag = 0;
-    for (; eintrag < anzahl; ++eintrag) {
-      const auto* q = static_cast<const EbPunkt*>(UtListAt(bhf, erster + eintrag));
-      if (q == nullptr) return nullptr;
-      if (q->bahnhof == 0) continue;
-      if (gefunden == i) return q;
-      ++gefunden;
-    }
-    return nullptr;
-  };
-  /* The station a point counts with: that of a substitute right behind it
-  ** (inside the variant), which is then passed. */
-  std::uint32_t i = 0;
-  auto nehmen = [&](const EbPunkt* p) {
-    std::int32_t b = p->bahnhof;
-    const EbPunkt* n = punkt(i + 1);
-    if (n != nullptr && (n->punktFlags & EB_PF_ART_MASKE) == EB_PF_ERSATZ) {
-      b = n->bahnhof;
-      ++i;
-    } else if (EbPunktTraegtRelation(*p)) {
-      /* The station field holds a relation number: the relation starts at
-      ** the station the request gave. */
-      b = a->relBhf[0];
-    }
-    ++i;
-    return static_cast<std::int32_t>(DbBhfLokal(static_cast<std::uint32_t>(b)));
-  };
-
-  const EbPunkt* p = punkt(0);
+  PunktLauf lauf(a, bhf, v);
+  const EbPunkt* p = lauf.jetzt();
   if (p == nullptr) return f;
-  f.w[EB_VF_VON] = nehmen(p);
+  f.w[EB_VF_VON] = lauf.nehmen(p);
   /* The roles follow in their order; a point that takes none of the roles
   ** still open is passed over. */
-  int stufe = 0; /* 0 BP-Vor open, 1 relation start, 2 relation end, 3 BP-Nach, 4 destination */
-  while ((p = punkt(i)) != nullptr) {
-    if (stufe <= 0 && (p->seitenFlags & EB_SF_BP_MASKE) == EB_SF_BP_VOR) {
-      f.w[EB_VF_BP_VOR] = nehmen(p);
-      stufe = 1;
-    } else if (stufe <= 1 && (p->punktFlags & EB_PF_REL_START) != 0) {
-      f.w[EB_VF_REL_START] = nehmen(p);
-      stufe = 2;
-    } else if (stufe == 2 && (p->punktFlags & EB_PF_REL_ENDE) != 0) {
-      f.w[EB_VF_REL_ENDE] = nehmen(p);
-      stufe = 3;
-    } else if (stufe <= 3 && (p->seitenFlags & EB_SF_BP_MASKE) == EB_SF_BP_NACH) {
-      f.w[EB_VF_BP_NACH] = nehmen(p);
-      stufe = 4;
-    } else if ((p->punktFlags & EB_PF_ZIEL) != 0 &&
-               (p->punktFlags & EB_PF_ART_MASKE) != EB_PF_ERSATZ) {
-      f.w[EB_VF_NACH] = nehmen(p);
-      break;
-    } else {
-      ++i;
+  int stufe = 0;
+  while ((p = lauf.jetzt()) != nullptr) {
+    const int rolle = rolleVon(p, stufe);
+    if (rolle < 0) {
+      lauf.weiter();
+      continue;
     }
+    f.w[rolle] = lauf.nehmen(p);
+    if (rolle == EB_VF_NACH) break;
+    stufe = stufeNach(rolle);
   }
   return f;
 }

@@ -508,6 +508,58 @@ const char* EbWtGruppenAufbereiten(std::uint32_t laenge, const char* beschreibun
 
 /* ---- the walk ------------------------------------------------------------- */
 
+namespace {
+
+/* Whether the chain holds a relation element: then the relations describe
+** the route, and the via, node and line elements write nothing. */
+bool hatRelationselement(std::uint32_t slot) {
+  EbListSlot* s = EbKetteLaufBeginnen(slot);
+  while (const EbListNode* k = EbKetteNaechstes(s))
+    if (k->typ == EB_ELEM_RELATION) return true;
+  return false;
+}
+
+/* One element of the walk. */
+void elementSchreiben(WtZustand* z, const EbListNode* k, bool hatRelation,
+                      std::int32_t segmentTyp) {
+  switch (k->typ) {
+    case EB_ELEM_START: {
+      const EbhfSatz bhf = EbNutzlastLesen<EbhfSatz>(k);
+      z->aktuell = (z->optionen & EB_WT_REL_START) != 0 ? bhf.u32At62 : bhf.station;
+      break;
+    }
+    case EB_ELEM_VIA:
+      if (!hatRelation) viaSchreiben(z, k);
+      break;
+    case EB_ELEM_RELATION:
+      relationSchreiben(z, k);
+      break;
+    case EB_ELEM_KNOTEN:
+      if (!hatRelation) knotenSchreiben(z, k);
+      break;
+    case EB_ELEM_LINIE:
+      if (!hatRelation) linieSchreiben(z, k);
+      break;
+    case EB_ELEM_NEPUNKT:
+      nePunktSchreiben(z, k, segmentTyp);
+      break;
+    case EB_ELEM_ZIEL: {
+      const EbhfSatz bhf = EbNutzlastLesen<EbhfSatz>(k);
+      const std::uint32_t ziel =
+          (z->optionen & EB_WT_REL_ENDE) != 0 ? bhf.u32At62 : bhf.station;
+      /* The destination is never written: a description that ends there
+      ** loses its last name. */
+      if (z->vorTyp == segmentTyp && ziel == z->aktuell)
+        EbWtZeileKuerzen(z->text, z->breite, &z->rest, z->marken);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void EbFormatiereWegetext(char* text, std::uint32_t breite, std::uint32_t slot,
                           std::uint32_t optionen, UtDayNumber datum, EbTextMarke* marke1,
                           EbTextMarke* marke2, std::uint32_t* benutzt, std::int32_t* ergebnis) {
@@ -525,10 +577,7 @@ void EbFormatiereWegetext(char* text, std::uint32_t breite, std::uint32_t slot,
   z.marken[1] = *marke2;
   *ergebnis = 0;
 
-  EbListSlot* s = EbKetteLaufBeginnen(slot);
-  bool hatRelation = false;
-  while (const EbListNode* k = EbKetteNaechstes(s))
-    if (k->typ == EB_ELEM_RELATION) hatRelation = true;
+  const bool hatRelation = hatRelationselement(slot);
   const std::int32_t segmentTyp = hatRelation ? EB_ELEM_RELATION : EB_ELEM_KNOTEN;
 
   /* The marks are handed back as they stand, also when a raise ends the
@@ -543,43 +592,11 @@ void EbFormatiereWegetext(char* text, std::uint32_t breite, std::uint32_t slot,
     }
   } zurueck{&z, marke1, marke2};
 
-  s = EbKetteLaufBeginnen(slot);
+  EbListSlot* s = EbKetteLaufBeginnen(slot);
   while (z.ergebnis != -1) {
     const EbListNode* k = EbKetteNaechstes(s);
     if (k == nullptr) break;
-    switch (k->typ) {
-      case EB_ELEM_START: {
-        const EbhfSatz bhf = EbNutzlastLesen<EbhfSatz>(k);
-        z.aktuell = (optionen & EB_WT_REL_START) != 0 ? bhf.u32At62 : bhf.station;
-        break;
-      }
-      case EB_ELEM_VIA:
-        if (!hatRelation) viaSchreiben(&z, k);
-        break;
-      case EB_ELEM_RELATION:
-        relationSchreiben(&z, k);
-        break;
-      case EB_ELEM_KNOTEN:
-        if (!hatRelation) knotenSchreiben(&z, k);
-        break;
-      case EB_ELEM_LINIE:
-        if (!hatRelation) linieSchreiben(&z, k);
-        break;
-      case EB_ELEM_NEPUNKT:
-        nePunktSchreiben(&z, k, segmentTyp);
-        break;
-      case EB_ELEM_ZIEL: {
-        const EbhfSatz bhf = EbNutzlastLesen<EbhfSatz>(k);
-        const std::uint32_t ziel = (optionen & EB_WT_REL_ENDE) != 0 ? bhf.u32At62 : bhf.station;
-        /* The destination is never written: a description that ends there
-        ** loses its last name. */
-        if (z.vorTyp == segmentTyp && ziel == z.aktuell)
-          EbWtZeileKuerzen(z.text, z.breite, &z.rest, z.marken);
-        break;
-      }
-      default:
-        break;
-    }
+    elementSchreiben(&z, k, hatRelation, segmentTyp);
     if (k->typ != EB_ELEM_NESEE) z.vorTyp = k->typ;
   }
   *ergebnis = z.ergebnis;

@@ -18,34 +18,13 @@
 #include "common/dtacc/dm/dm_fbrr.h"
 #include "common/dtacc/dm/dm_fbrw.h"
 #include "common/dtacc/dm/dm_fehl.h"
-#include "common/dtacc/dm/dm_gren.h"
 #include "common/dtacc/dm/dm_pbhf.h"
-#include "common/dtacc/dm/dm_rbgt.h"
-#include "common/dtacc/dm/dm_sten.h"
-#include "common/dtacc/dm/dm_tdrg.h"
+#include "common/dtacc/dm/dm_tabellen.h"
 #include "fuzz/fuzz_common.h"
 #include "support/utname.h"
 #include "tools/zolmanet/netcompile.h"
 #include "tools/zolmanet/netparse.h"
 #include "tools/zolmanet/netwrite.h"
-
-namespace {
-
-struct Table {
-  const char* code;
-  DbTabDesc* tab;
-  void (*init)();
-};
-
-const Table kTables[] = {
-    {"FEHL", &DbFehlTab, DbInitFehl}, {"EBHF", &DbEbhfTab, DbInitEbhf},
-    {"FBRR", &DbFbrrTab, DbInitFbrr}, {"FBRW", &DbFbrwTab, DbInitFbrw},
-    {"GREN", &DbGrenTab, DbInitGren}, {"RBGT", &DbRbgtTab, DbInitRbgt},
-    {"STEN", &DbStenTab, DbInitSten}, {"TDRG", &DbTdrgTab, DbInitTdrg},
-    {"PBHF", &DbPbhfTab, DbInitPbhf},
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zfuzz::FixTheDay();
@@ -78,12 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = (zfuzz::ScratchDir() / phys).string();
     const dmw::Bytes bytes = file.bytes();
     zfuzz::WriteFile(path, bytes.data(), bytes.size());
-    UtSetName(phys.substr(2).c_str(), path.c_str());
   }
-  for (const Table& t : kTables) {
+  /* Every table of the catalogue with a data file, from the file of its
+  ** name. */
+  for (const DbKatalogTabelle& t : DbKatalogTabellen) {
+    if (!DbHatDatei(*t.kennung)) continue;
+    const std::string path = (zfuzz::ScratchDir() / t.kennung->datei).string();
+    UtSetName(t.kennung->code, path.c_str());
     t.init();
     int code = zfuzz::Protected([&] { DbLoadTab(t.tab); });
-    ZFUZZ_CHECK(code == 0, "the compiled %s does not load (raise %d)", t.code, code);
+    ZFUZZ_CHECK(code == 0, "the compiled %s does not load (raise %d)", t.kennung->code, code);
   }
   ZFUZZ_CHECK(static_cast<size_t>(DbEbhfBlock.count) == c.ebhf.size(), "EBHF %d of %zu",
               DbEbhfBlock.count, c.ebhf.size());
@@ -103,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZFUZZ_CHECK(DbGetEbhf(&s, 80, r.station_number, r.valid_from) == kDbFound,
                 "station %u not found on day %u", r.station_number, r.valid_from);
   }
-  for (const Table& t : kTables) DbUnloadTab(t.tab);
+  for (const DbKatalogTabelle& t : DbKatalogTabellen)
+    if (DbHatDatei(*t.kennung)) DbUnloadTab(t.tab);
   ZFUZZ_CHECK(DbTestLiveBlocks() == 0, "%d blocks left after the unload", DbTestLiveBlocks());
   return 0;
 }

@@ -30,6 +30,7 @@
 #include "common/dtacc/dm/dm_rbgt.h"
 #include "common/dtacc/dm/dm_sten.h"
 #include "common/dtacc/dm/dm_tdrg.h"
+#include "common/dtacc/dm/dm_tabellen.h"
 #include "fuzz/fuzz_common.h"
 #include "support/utname.h"
 
@@ -73,10 +74,9 @@ void Walk(const DbBlockDesc* blk, Step&& step, Release&& release) {
   release(&handle);
 }
 
+/* The probes of one table of the catalogue. */
 struct Table {
-  const char* code;
-  DbTabDesc* tab;
-  void (*init)();
+  const DbKennung* tabelle;
   /* Lookups with the keys of record i of the first block; true when the
   ** table answered "not loaded" to every one (only after the unload). */
   bool (*probe)(const Key& k, UtDayNumber day);
@@ -243,33 +243,36 @@ void WalkEbgb(const Key& k, UtDayNumber day) {
 }
 
 const Table kTables[] = {
-    {"EBHF", &DbEbhfTab, DbInitEbhf, ProbeEbhf, nullptr},
-    {"PBHF", &DbPbhfTab, DbInitPbhf, ProbePbhf, nullptr},
-    {"FEHL", &DbFehlTab, DbInitFehl, ProbeFehl, nullptr},
-    {"FBRR", &DbFbrrTab, DbInitFbrr, ProbeFbrr, nullptr},
-    {"EBGG", &DbEbggTab, DbInitEbgg, ProbeEbgg, WalkEbgg},
-    {"FBRW", &DbFbrwTab, DbInitFbrw, ProbeFbrw, WalkFbrw},
-    {"EBGB", &DbEbgbTab, DbInitEbgb, ProbeEbgb, WalkEbgb},
-    {"GREN", &DbGrenTab, DbInitGren, ProbeGren, nullptr},
-    {"LOST", &DbLostTab, DbInitLost, ProbeLost, nullptr},
-    {"NESR", &DbNesrTab, DbInitNesr, ProbeNesr, nullptr},
-    {"NGAT", &DbNgatTab, DbInitNgat, ProbeNgat, nullptr},
-    {"RBGT", &DbRbgtTab, DbInitRbgt, ProbeRbgt, nullptr},
-    {"STEN", &DbStenTab, DbInitSten, ProbeSten, nullptr},
-    {"TDRG", &DbTdrgTab, DbInitTdrg, ProbeTdrg, WalkTdrg},
+    {&kDbKennungEbhf, ProbeEbhf, nullptr}, {&kDbKennungPbhf, ProbePbhf, nullptr},
+    {&kDbKennungFehl, ProbeFehl, nullptr}, {&kDbKennungFbrr, ProbeFbrr, nullptr},
+    {&kDbKennungEbgg, ProbeEbgg, WalkEbgg}, {&kDbKennungFbrw, ProbeFbrw, WalkFbrw},
+    {&kDbKennungEbgb, ProbeEbgb, WalkEbgb}, {&kDbKennungGren, ProbeGren, nullptr},
+    {&kDbKennungLost, ProbeLost, nullptr}, {&kDbKennungNesr, ProbeNesr, nullptr},
+    {&kDbKennungNgat, ProbeNgat, nullptr}, {&kDbKennungRbgt, ProbeRbgt, nullptr},
+    {&kDbKennungSten, ProbeSten, nullptr}, {&kDbKennungTdrg, ProbeTdrg, WalkTdrg},
 };
+static_assert(std::size(kTables) == kDbTabellenAnzahl, "every table of the catalogue has its probes");
 
-void CheckNothingLoaded(const Table& t) {
+/* The probes of a table of the catalogue. */
+const Table& ProbesOf(const DbKatalogTabelle& k) {
+  for (const Table& t : kTables)
+    if (t.tabelle == k.kennung) return t;
+  ZFUZZ_CHECK(false, "%s has no probes", k.kennung->code);
+  return kTables[0];
+}
+
+void CheckNothingLoaded(const DbKatalogTabelle& t) {
+  const char* const code = t.kennung->code;
   const DbTabDesc* tab = t.tab;
-  ZFUZZ_CHECK(tab->loadCount == 0, "%s: load count %d after a failed load", t.code, tab->loadCount);
-  ZFUZZ_CHECK(tab->generation == 0, "%s: generation kept", t.code);
+  ZFUZZ_CHECK(tab->loadCount == 0, "%s: load count %d after a failed load", code, tab->loadCount);
+  ZFUZZ_CHECK(tab->generation == 0, "%s: generation kept", code);
   ZFUZZ_CHECK(tab->fileInfo == nullptr && tab->fileInfoLen == 0, "%s: file information kept",
-              t.code);
+              code);
   for (const DbBlockDesc* b = tab->firstBlock; b; b = b->next) {
-    ZFUZZ_CHECK(b->records == nullptr && b->count == 0, "%s: block %s keeps %d records", t.code,
+    ZFUZZ_CHECK(b->records == nullptr && b->count == 0, "%s: block %s keeps %d records", code,
                 b->name, b->count);
   }
-  ZFUZZ_CHECK(DbTestLiveBlocks() == 0, "%s: %d blocks not freed", t.code, DbTestLiveBlocks());
+  ZFUZZ_CHECK(DbTestLiveBlocks() == 0, "%s: %d blocks not freed", code, DbTestLiveBlocks());
 }
 
 }  // namespace
@@ -287,15 +290,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const UtDayNumber days[] = {
       14610,
       static_cast<UtDayNumber>(size > 12 ? (data[12] | (data[13 % size] << 8)) & 0x7FFF : 0)};
-  for (const Table& t : kTables) {
+  for (const DbKatalogTabelle& t : DbKatalogTabellen) {
+    const Table& probes = ProbesOf(t);
+    const char* const name = t.kennung->code;
     t.init();
-    UtSetName(t.code, path.c_str());
+    UtSetName(name, path.c_str());
     int code = Protected([&] { DbLoadTab(t.tab); });
     if (code != 0) {
       CheckNothingLoaded(t);
       continue;
     }
-    ZFUZZ_CHECK(t.tab->loadCount == 1, "%s: load count %d", t.code, t.tab->loadCount);
+    ZFUZZ_CHECK(t.tab->loadCount == 1, "%s: load count %d", name, t.tab->loadCount);
     const DbBlockDesc* first = t.tab->firstBlock;
     Key keys[3];
     if (first && first->count > 0) {
@@ -305,14 +310,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const Key& k : keys) {
       for (UtDayNumber day : days) {
-        ZFUZZ_CHECK(!t.probe(k, day), "%s answers not loaded while loaded", t.code);
-        if (t.walk) t.walk(k, day);
+        ZFUZZ_CHECK(!probes.probe(k, day), "%s answers not loaded while loaded", name);
+        if (probes.walk) probes.walk(k, day);
       }
     }
     DbGetVersionsInfo(&t.tab->fileInfo, t.tab->fileInfoLen);
     DbUnloadTab(t.tab);
     CheckNothingLoaded(t);
-    ZFUZZ_CHECK(t.probe(keys[0], days[0]), "%s still answers after its unload", t.code);
+    ZFUZZ_CHECK(probes.probe(keys[0], days[0]), "%s still answers after its unload", name);
   }
   return 0;
 }

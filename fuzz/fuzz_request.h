@@ -7,17 +7,37 @@
 #ifndef ZOLMA_FUZZ_FUZZ_REQUEST_H
 #define ZOLMA_FUZZ_FUZZ_REQUEST_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/dtacc/dm/dm_katalog.h"
+
 namespace zfuzz {
 
-inline constexpr const char* kRequestTables[] = {"EBHF", "FBRR", "FBRW", "GREN",
-                                                 "RBGT", "STEN", "TDRG"};
+/* The codes of the engine's tables with (or without) a data file, in the
+** catalogue's order. */
+constexpr size_t CountEngineTables(bool withFile) {
+  size_t n = 0;
+  for (const DbKennung* k : kDbTabellen)
+    if (k->lader == DbLader::Engine && DbHatDatei(*k) == withFile) ++n;
+  return n;
+}
+template <bool withFile>
+constexpr std::array<const char*, CountEngineTables(withFile)> EngineTables() {
+  std::array<const char*, CountEngineTables(withFile)> codes{};
+  size_t i = 0;
+  for (const DbKennung* k : kDbTabellen)
+    if (k->lader == DbLader::Engine && DbHatDatei(*k) == withFile) codes[i++] = k->code;
+  return codes;
+}
+
+inline constexpr auto kRequestTables = EngineTables<true>();
 /* The engine's tables that the request target registers without a file. */
-inline constexpr const char* kRequestTablesWithoutFile[] = {"EBGG", "EBGB", "LOST", "NESR", "NGAT"};
-inline constexpr size_t kRequestTableCount = sizeof kRequestTables / sizeof kRequestTables[0];
+inline constexpr auto kRequestTablesWithoutFile = EngineTables<false>();
+inline constexpr size_t kRequestTableCount = kRequestTables.size();
 
 inline std::string PackRequestInput(const std::vector<std::string>& files) {
   std::string out;

@@ -210,6 +210,41 @@ int Reference(Expansion& x, const MsgParamDesc& d) {
 
 // ---- parsing -------------------------------------------------------------------
 
+// The width digits of a placeholder from p[j]: 5 without digits; the value
+// saturates above the work area's size. Returns the position after them.
+int ParseWidth(const char* p, int len, int j, MsgPlaceholder* ph) {
+  int width = 0;
+  bool digits = false;
+  while (j < len && IsDigit(p[j])) {
+    digits = true;
+    if (width <= kMsgWorkSize) width = width * 10 + (p[j] - '0');  // saturates above 512
+    ++j;
+  }
+  ph->width = digits ? width : 5;
+  return j;
+}
+
+// The part after the ':' that follows the number, from p[j]: ["+"|"-"] w
+// [":" f], or f alone. Returns the position after it, -1 when the text ends
+// inside it.
+int ParseFormat(const char* p, int len, int j, MsgPlaceholder* ph) {
+  if (j >= len) return -1;
+  const char c = p[j];
+  if (c != '+' && c != '-' && !IsDigit(c)) {
+    ph->sub = c;  // this ':' itself introduces the sub-format
+    return j + 1;
+  }
+  ph->align = c == '-' ? 1 : 2;
+  if (!IsDigit(c)) ++j;
+  j = ParseWidth(p, len, j, ph);
+  if (j < len && p[j] == ':') {
+    ++j;
+    if (j >= len) return -1;
+    ph->sub = p[j++];
+  }
+  return j;
+}
+
 // Mode 0: n [":" ["+"|"-"] w] [":" f] c, starting after the '%'.
 int ParseNumbered(const char* p, int len, int i, MsgPlaceholder* ph, int* next) {
   int j = i;
@@ -220,29 +255,8 @@ int ParseNumbered(const char* p, int len, int i, MsgPlaceholder* ph, int* next) 
   if (error || n > kMsgMaxParams) return kMsgFmtBadPlaceholder;
   ph->index = n - 1;
   if (j < len && p[j] == ':') {
-    ++j;
-    if (j >= len) return kMsgFmtBadPlaceholder;
-    char c = p[j];
-    if (c == '+' || c == '-' || IsDigit(c)) {
-      ph->align = c == '-' ? 1 : 2;
-      if (!IsDigit(c)) ++j;
-      int width = 0;
-      bool digits = false;
-      while (j < len && IsDigit(p[j])) {
-        digits = true;
-        if (width <= kMsgWorkSize) width = width * 10 + (p[j] - '0');  // saturates above 512
-        ++j;
-      }
-      ph->width = digits ? width : 5;
-      if (j < len && p[j] == ':') {
-        ++j;
-        if (j >= len) return kMsgFmtBadPlaceholder;
-        ph->sub = p[j++];
-      }
-    } else {
-      ph->sub = c;  // this ':' itself introduces the sub-format
-      ++j;
-    }
+    j = ParseFormat(p, len, j + 1, ph);
+    if (j < 0) return kMsgFmtBadPlaceholder;
   }
   if (j >= len) return kMsgFmtBadPlaceholder;
   ph->conv = p[j];
@@ -338,31 +352,33 @@ int ConvertNumbered(Expansion& x, const MsgPlaceholder& ph) {
   return kMsgFmtOk;
 }
 
-int ConvertByClass(Expansion& x, const MsgPlaceholder& ph) {
-  if (ph.index < 0) return kMsgFmtOk;
-  const MsgParamDesc& d = Desc(x, ph.index);
-  char need;
-  switch (ph.conv) {
+// The parameter type a conversion of mode 1 takes ('T' takes a text or an
+// array, whichever the parameter is), '\0' for a conversion it does not know.
+char NeededType(char conv, char paramType) {
+  switch (conv) {
     case 'D':
     case 'H':
     case 'N':
     case 'O':
-      need = 'd';
-      break;
+      return 'd';
     case 'F':
     case 'J':
     case 'P':
-      need = ph.conv;
-      break;
+      return conv;
     case 'Q':
-      need = 'l';
-      break;
+      return 'l';
     case 'T':
-      need = (d.type == 'a') ? 'a' : 's';
-      break;
+      return paramType == 'a' ? 'a' : 's';
     default:
-      return kMsgFmtBadPlaceholder;
+      return '\0';
   }
+}
+
+int ConvertByClass(Expansion& x, const MsgPlaceholder& ph) {
+  if (ph.index < 0) return kMsgFmtOk;
+  const MsgParamDesc& d = Desc(x, ph.index);
+  const char need = NeededType(ph.conv, d.type);
+  if (need == '\0') return kMsgFmtBadPlaceholder;
   if (d.type != need) return kMsgFmtMismatch;
   if (int r = OffsetTest(d)) return r;
 

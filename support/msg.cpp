@@ -74,86 +74,93 @@ bool IsPointer(const MsgArg* a) {
 
 bool IsInteger(const MsgArg* a) { return a && a->kind == MsgArg::Kind::Integer; }
 
+// An integer argument in lo .. hi (as a signed value that fits).
+bool IsIntegerIn(const MsgArg* a, long long lo, long long hi) {
+  return IsInteger(a) && !a->beyondSigned && a->value >= lo && a->value <= hi;
+}
+
+ParamBytes Refused() {
+  ParamBytes p;
+  p.accepted = false;
+  return p;
+}
+
+// The bytes a pointer argument points at.
+ParamBytes Pointed(const MsgArg* a, std::size_t size) {
+  ParamBytes p;
+  p.src = static_cast<const unsigned char*>(a->ptr);
+  p.size = size;
+  return p;
+}
+
+// A number stored in the parameter's own bytes.
+template <class T>
+ParamBytes Number(T v) {
+  static_assert(sizeof(T) <= sizeof(ParamBytes{}.local));
+  ParamBytes p;
+  std::memcpy(p.local, &v, sizeof v);
+  p.src = p.local;
+  p.size = sizeof v;
+  return p;
+}
+
+// 'F', 'P' (24 bytes) and 'J' (8 bytes): a record by pointer.
+ParamBytes TakeRecord(char letter, std::span<const MsgArg> args, std::size_t& next) {
+  const MsgArg* a = TakeArg(args, next);
+  if (!IsPointer(a)) return Refused();
+  return Pointed(a, letter == 'J' ? 8 : 24);
+}
+
+// 'a': a pointer and its byte length.
+ParamBytes TakeArray(std::span<const MsgArg> args, std::size_t& next) {
+  const MsgArg* a = TakeArg(args, next);
+  const MsgArg* len = TakeArg(args, next);
+  if (!IsPointer(a) || !IsIntegerIn(len, 0, INT_MAX)) return Refused();
+  return Pointed(a, static_cast<std::size_t>(len->value));
+}
+
+// 's': a text up to its NUL.
+ParamBytes TakeText(std::span<const MsgArg> args, std::size_t& next) {
+  const MsgArg* a = TakeArg(args, next);
+  if (!IsPointer(a)) return Refused();
+  return Pointed(a, std::strlen(static_cast<const char*>(a->ptr)));
+}
+
+// 'd' (16 bits, any integer cut to its low bits), 'l' (signed 32 bits) and
+// 't' (a timestamp): a number.
+ParamBytes TakeNumber(char letter, std::span<const MsgArg> args, std::size_t& next) {
+  const MsgArg* a = TakeArg(args, next);
+  if (letter == 'd') {
+    if (!IsInteger(a)) return Refused();
+    return Number(static_cast<std::uint16_t>(static_cast<unsigned long long>(a->value)));
+  }
+  if (letter == 'l') {
+    if (!IsIntegerIn(a, INT32_MIN, INT32_MAX)) return Refused();
+    return Number(static_cast<std::int32_t>(a->value));
+  }
+  if (!IsIntegerIn(a, 0, static_cast<long long>(UINT32_MAX))) return Refused();
+  return Number(static_cast<UtTimestamp>(a->value));
+}
+
 // Takes the arguments of one type letter (always as many as the letter
 // consumes, so later parameters stay in step) and checks them.
 ParamBytes TakeParam(char letter, std::span<const MsgArg> args, std::size_t& next) {
-  ParamBytes p;
   switch (letter) {
     case 'F':
     case 'P':
-    case 'J': {
-      const MsgArg* a = TakeArg(args, next);
-      if (!IsPointer(a)) {
-        p.accepted = false;
-        break;
-      }
-      p.src = static_cast<const unsigned char*>(a->ptr);
-      p.size = letter == 'J' ? 8 : 24;
-      break;
-    }
-    case 'a': {
-      const MsgArg* a = TakeArg(args, next);
-      const MsgArg* len = TakeArg(args, next);
-      if (!IsPointer(a) || !IsInteger(len) || len->beyondSigned || len->value < 0 ||
-          len->value > INT_MAX) {
-        p.accepted = false;
-        break;
-      }
-      p.src = static_cast<const unsigned char*>(a->ptr);
-      p.size = static_cast<std::size_t>(len->value);
-      break;
-    }
-    case 's': {
-      const MsgArg* a = TakeArg(args, next);
-      if (!IsPointer(a)) {
-        p.accepted = false;
-        break;
-      }
-      p.src = static_cast<const unsigned char*>(a->ptr);
-      p.size = std::strlen(static_cast<const char*>(a->ptr));
-      break;
-    }
-    case 'd': {
-      const MsgArg* a = TakeArg(args, next);
-      if (!IsInteger(a)) {
-        p.accepted = false;
-        break;
-      }
-      std::uint16_t v = static_cast<std::uint16_t>(static_cast<unsigned long long>(a->value));
-      std::memcpy(p.local, &v, sizeof v);
-      p.src = p.local;
-      p.size = sizeof v;
-      break;
-    }
-    case 'l': {
-      const MsgArg* a = TakeArg(args, next);
-      if (!IsInteger(a) || a->beyondSigned || a->value < INT32_MIN || a->value > INT32_MAX) {
-        p.accepted = false;
-        break;
-      }
-      std::int32_t v = static_cast<std::int32_t>(a->value);
-      std::memcpy(p.local, &v, sizeof v);
-      p.src = p.local;
-      p.size = sizeof v;
-      break;
-    }
-    case 't': {
-      const MsgArg* a = TakeArg(args, next);
-      if (!IsInteger(a) || a->beyondSigned || a->value < 0 ||
-          a->value > static_cast<long long>(UINT32_MAX)) {
-        p.accepted = false;
-        break;
-      }
-      UtTimestamp v = static_cast<UtTimestamp>(a->value);
-      std::memcpy(p.local, &v, sizeof v);
-      p.src = p.local;
-      p.size = sizeof v;
-      break;
-    }
+    case 'J':
+      return TakeRecord(letter, args, next);
+    case 'a':
+      return TakeArray(args, next);
+    case 's':
+      return TakeText(args, next);
+    case 'd':
+    case 'l':
+    case 't':
+      return TakeNumber(letter, args, next);
     default:
-      break;  // takes nothing, stores nothing
+      return ParamBytes{};  // takes nothing, stores nothing
   }
-  return p;
 }
 
 }  // namespace

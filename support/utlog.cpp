@@ -88,48 +88,60 @@ void StrReverse(char* target, const char* source, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) target[i] = source[n - 1 - i];
 }
 
+namespace {
+
+// A field read character by character: it ends after its length or at a
+// terminator, whichever comes first, so a short string is never read
+// beyond its end.
+struct Feld {
+  const char* text;
+  int length;
+  int i = 0;
+  bool atEnd() const { return i >= length || text[i] == '\0'; }
+  unsigned char ch() const { return static_cast<unsigned char>(text[i]); }
+  void skipSpace() {
+    while (!atEnd() && StrIsSpace(ch())) ++i;
+  }
+};
+
+int Refuse(int* error) {
+  *error = 1;
+  return 0;
+}
+
+// The digits at the field's position into *value; false when the number
+// does not fit an int.
+bool ReadDigits(Feld& f, int* value, bool* digits) {
+  while (!f.atEnd() && f.ch() >= '0' && f.ch() <= '9') {
+    const int d = f.ch() - '0';
+    if (*value > (INT_MAX - d) / 10) return false;
+    *value = *value * 10 + d;
+    *digits = true;
+    ++f.i;
+  }
+  return true;
+}
+
+}  // namespace
+
 int StrToIntFeld(const char* field, int length, int* error) {
   int dummy;
   if (!error) error = &dummy;
   *error = 0;
-  if (!field || length <= 0) {
-    *error = 1;
-    return 0;
-  }
-  // The field ends after length characters or at a terminator, whichever
-  // comes first, so a short string is never read beyond its end.
-  int i = 0;
-  auto at_end = [&] { return i >= length || field[i] == '\0'; };
-  auto ch = [&] { return static_cast<unsigned char>(field[i]); };
-
-  while (!at_end() && StrIsSpace(ch())) ++i;
-  if (i >= length) {  // white space only
-    *error = 1;
-    return 0;
-  }
+  if (!field || length <= 0) return Refuse(error);
+  Feld f{field, length};
+  f.skipSpace();
+  if (f.i >= length) return Refuse(error);  // white space only
   bool negative = false;
-  if (!at_end() && (ch() == '+' || ch() == '-')) {
-    negative = ch() == '-';
-    ++i;
-    if (at_end()) {  // a sign alone
-      *error = 1;
-      return 0;
-    }
+  if (!f.atEnd() && (f.ch() == '+' || f.ch() == '-')) {
+    negative = f.ch() == '-';
+    ++f.i;
+    if (f.atEnd()) return Refuse(error);  // a sign alone
   }
   int value = 0;
   bool digits = false;
-  while (!at_end() && ch() >= '0' && ch() <= '9') {
-    int d = ch() - '0';
-    if (value > (INT_MAX - d) / 10) {
-      *error = 1;
-      return 0;
-    }
-    value = value * 10 + d;
-    digits = true;
-    ++i;
-  }
-  while (!at_end() && StrIsSpace(ch())) ++i;
-  if (!at_end()) *error = 1;
-  if (!digits) *error = 1;
+  if (!ReadDigits(f, &value, &digits)) return Refuse(error);
+  f.skipSpace();
+  if (!f.atEnd() || !digits) *error = 1;
   return negative ? -value : value;
 }

@@ -45,20 +45,7 @@
 #include "app/resource.h"
 #include "app/zolmaapp.h"
 #include "common/dtacc/dm/dm.h"
-#include "common/dtacc/dm/dm_ebgb.h"
-#include "common/dtacc/dm/dm_ebgg.h"
-#include "common/dtacc/dm/dm_ebhf.h"
-#include "common/dtacc/dm/dm_fbrr.h"
-#include "common/dtacc/dm/dm_fbrw.h"
-#include "common/dtacc/dm/dm_fehl.h"
-#include "common/dtacc/dm/dm_gren.h"
-#include "common/dtacc/dm/dm_lost.h"
-#include "common/dtacc/dm/dm_nesr.h"
-#include "common/dtacc/dm/dm_ngat.h"
-#include "common/dtacc/dm/dm_pbhf.h"
-#include "common/dtacc/dm/dm_rbgt.h"
-#include "common/dtacc/dm/dm_sten.h"
-#include "common/dtacc/dm/dm_tdrg.h"
+#include "common/dtacc/dm/dm_tabellen.h"
 #include "platform/print/printtest.h"
 #include "platform/ui/uihost.h"
 #include "support/msg.h"
@@ -158,30 +145,18 @@ void entwaffnen() { allocfail::Disarm(); }
 
 // ---- the state the program leaves --------------------------------------------
 
-struct Tabelle {
-  const char* name;
-  DbTabDesc* tab;
-};
-const Tabelle kTabellen[] = {
-    {"FEHL", &DbFehlTab}, {"PBHF", &DbPbhfTab}, {"EBGG", &DbEbggTab}, {"EBGB", &DbEbgbTab},
-    {"EBHF", &DbEbhfTab}, {"TDRG", &DbTdrgTab}, {"FBRR", &DbFbrrTab}, {"GREN", &DbGrenTab},
-    {"STEN", &DbStenTab}, {"RBGT", &DbRbgtTab}, {"NESR", &DbNesrTab}, {"NGAT", &DbNgatTab},
-    {"LOST", &DbLostTab}, {"FBRW", &DbFbrwTab},
-};
-
 // The tables' load counts and the names registered.
 std::string zustand() {
   std::string s = "tables:";
-  for (const Tabelle& t : kTabellen)
-    s += " " + std::string(t.name) + "=" + std::to_string(t.tab->loadCount);
+  for (const DbKatalogTabelle& t : DbKatalogTabellen)
+    s += " " + std::string(t.kennung->code) + "=" + std::to_string(t.tab->loadCount);
   s += " names:";
-  const char* namen[] = {"Absender", "FEHL", "EBBA", "EBGB", "EBGG", "EBGM", "EBHF",
-                         "EBHN",     "FBRR", "FBRW", "GREN", "LOST", "NESR", "NGAT",
-                         "RBGT",     "RELA", "STEN", "TDRG", "PBHF"};
-  for (const char* n : namen) {
+  const auto name = [&s](const char* n) {
     const char* v = UtQueryName(kUtRegisterGroup, n);
     s += " " + std::string(n) + "=" + (v ? v : "-");
-  }
+  };
+  name("Absender");
+  for (const DbLogName& n : kDbNamen) name(n.code);
   return s;
 }
 
@@ -191,9 +166,10 @@ std::string zustand() {
 // done (nothing reads it again; the program ends).
 std::string reste(bool nachFehler) {
   std::string r;
-  for (const Tabelle& t : kTabellen) {
-    const int erlaubt = t.tab == &DbFehlTab || (nachFehler && t.tab == &DbPbhfTab) ? 1 : 0;
-    if (t.tab->loadCount > erlaubt) r += std::string(" table ") + t.name + " still loaded";
+  for (const DbKatalogTabelle& t : DbKatalogTabellen) {
+    const int erlaubt = t.kennung == &kDbKennungFehl || (nachFehler && t.kennung == &kDbKennungPbhf) ? 1 : 0;
+    if (t.tab->loadCount > erlaubt)
+      r += std::string(" table ") + t.kennung->code + " still loaded";
   }
   if (UtQueryName(kUtRegisterGroup, "Absender") || UtQueryName(kUtRegisterGroup, "FEHL") ||
       UtQueryName(kUtRegisterGroup, "PBHF"))

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dtacc/dm/dm_katalog.h"
 #include "tests/common/tempdir.h"
 #include "tests/data/toolrun.h"
 #include "tools/zolmanet/netcatalog.h"
@@ -90,6 +91,29 @@ const dmw::StenPair* FindSten(const CompiledNet& c, uint32_t a, uint32_t b, size
     }
   }
   return nullptr;
+}
+
+// The compiler writes one file for every table of the catalogue that has a
+// data file, under that table's physical name, with that table's number
+// and version in its header.
+TEST(DataCompile, WritesTheFileOfEveryTableOfTheCatalogueThatHasOne) {
+  std::map<std::string, dmw::Bytes> written;
+  for (const auto& [name, file] : BuildDataFiles(CompileText(Join(kBase))))
+    EXPECT_TRUE(written.emplace(name, file.bytes()).second) << name << " written twice";
+  std::size_t expected = 0;
+  for (const DbKennung* t : kDbTabellen) {
+    if (!DbHatDatei(*t)) continue;
+    ++expected;
+    const auto f = written.find(t->datei);
+    ASSERT_NE(f, written.end()) << t->datei << " not written";
+    ASSERT_GE(f->second.size(), 8u);
+    const auto i16 = [&](std::size_t at) {
+      return static_cast<int>(static_cast<std::int16_t>(f->second[at] | (f->second[at + 1] << 8)));
+    };
+    EXPECT_EQ(i16(2), t->nummer) << t->datei;
+    EXPECT_EQ(i16(4), t->version) << t->datei;
+  }
+  EXPECT_EQ(written.size(), expected);
 }
 
 TEST(DataCompile, DerivesStenFromNeighboursAndNodesAlongTheShortestWay) {

@@ -591,6 +591,29 @@ TEST_F(EngineAnfrage, TwoTransferStationsMakeASeparateReturnRoute) {
   EXPECT_EQ(erg.neSeeRueck.streckenNr, 8u);
 }
 
+TEST_F(EngineAnfrage, TwoTransferStationsWithTheNeSeePartAtTheOrigin) {
+  // Ne/See 500 -> 11, rail 11 -> 21; back rail 21 -> 12, Ne/See 12 -> 500:
+  // the return chain ends at the Ne/See station, which the answer names.
+  EbAnfrage a = NeSeeAnfrage('6');
+  a.fahrtCode = '2';
+  a.neLageRueck = 'H';
+  a.neBhfRueck = 500;
+  a.neUebRueck = 12;
+  a.rueck.ibv = 21;
+  a.rueck.ibn = 12;
+  ASSERT_EQ(Rechne(a), 0);
+  EXPECT_EQ(erg.rueckwegFlag, 'J');
+  EXPECT_EQ(Abschnitte(abschnitte.hin), "N500-11 S11-100 G100-300 S300-21");
+  EXPECT_EQ(Abschnitte(abschnitte.rueck), "S21-300 G300-200 S200-12 N12-500");
+  EXPECT_EQ(Summe(erg.hin), 67u);
+  EXPECT_EQ(Summe(erg.rueck), 53u);
+  EXPECT_EQ(Feld(erg.rueck.bezVon, 20), "Cestadt" + Leer(13));
+  EXPECT_EQ(Feld(erg.rueck.bezNach, 20), "Seehafen" + Leer(12));
+  EXPECT_EQ(erg.rueck.bhfNach, 500u);
+  EXPECT_EQ(erg.neSeeRueck.kmNe, 13u);
+  EXPECT_EQ(erg.neSeeRueck.streckenNr, 8u);
+}
+
 TEST_F(EngineAnfrage, LostRequest) {
   EbAnfrage a = DialogAnfrage(11, 21);
   a.anfrageTyp = '7';

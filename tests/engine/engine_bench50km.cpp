@@ -44,6 +44,7 @@
 #include "common/dtacc/dm/dm_ebhf.h"
 #include "common/dtacc/dm/dm_fastpath.h"
 #include "common/dtacc/dm/dm_fehl.h"
+#include "common/dtacc/dm/dm_katalog.h"
 #include "common/dtacc/dm/dm_pbhf.h"
 #include "common/dtacc/dm/dmbase.h"
 #include "engine/eb.h"
@@ -290,16 +291,8 @@ int main(int argc, char** argv) {
   int argn = static_cast<int>(rest.size());
   benchmark::Initialize(&argn, rest.data());
 
-  struct Name {
-    const char* code;
-    const char* datei;
-  };
-  const Name namen[] = {{"EBHF", "DMEBHF"},      {"FBRR", "DMFBRR"},      {"FBRW", "DMFBRW"},
-                        {"GREN", "DMGREN"},      {"RBGT", "DMRBGT"},      {"STEN", "DMSTEN"},
-                        {"TDRG", "DMTDRG"},      {"PBHF", "DMPBHF"},      {"FEHL", "DMFEHL"},
-                        {"EBGG", kDbNoFileName}, {"EBGB", kDbNoFileName}, {"NGAT", kDbNoFileName},
-                        {"LOST", kDbNoFileName}, {"NESR", kDbNoFileName}};
-  for (const Name& n : namen) UtSetName(n.code, n.datei);
+  for (const DbKennung* t : kDbTabellen)
+    UtSetName(t->code, DbHatDatei(*t) ? t->datei : kDbNoFileName);
 
   if (!daten.empty()) {
     Netz n;

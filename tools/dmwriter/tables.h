@@ -23,24 +23,24 @@
 //     the record block, xxxFile(...) a DataFile with header, empty block 0
 //     and every block of the table, numbered 1, 2, ... in chain order.
 //
-// Table identities, record sizes and blocks (block number: name, record
-// size):
-//   EBHF 200 v3 s3  1: EbhfBlock 130, 2: EbhfGzpktBlock 14
-//   PBHF 974 v1 s1  1: PbhfBlock 28
-//   FEHL 300 v5 s2  1: FehlBlock 80
-//   FBRR 230 v2 s2  1: FbrrBlock 36, 2: FbrrBhfBlock 36
-//   EBGG 893 v1 s1  1: EbggBlock 92
-//   FBRW 233 v2 s2  1: FbrwBlock 22
-//   EBGB 895 v1 s1  1: EbgbBlock 100
-//   GREN 211 v2 s1  1: GrenKm1Block 14, 2: GrenIbnrBlock 4,
-//                   3: GrenFrelBlock 10, 4: GrenKm2Block 18, 5: GrenIb2Block 4
-//   NGAT 215 v2 s1  1: NgatBlock 16
-//   TDRG 201 v1 s1  1: TdrgBlock 6, 2: TdrgIbBlock 4
-//   RBGT 206 v2 s1  1: RbgtHastBlock 12, 2: RbgtIbnrBlock 4,
-//                   3: RbgtRbnrBlock 4, 4: RbgtBezBlock 1 (text)
-//   STEN 220 v2 s1  1: StenKmBlock 12, 2: StenIbnrBlock 4
-//   LOST 153 v2 s1  1: LostMainBlock 18, 2: LostTextBlock 1 (text)
-//   NESR 216 v2 s1  1: NesrBlock 18
+// Record sizes and blocks of each table (block number: name, record size;
+// the table number, version and sub-version are the catalogue's):
+//   EBHF  1: EbhfBlock 130, 2: EbhfGzpktBlock 14
+//   PBHF  1: PbhfBlock 28
+//   FEHL  1: FehlBlock 80
+//   FBRR  1: FbrrBlock 36, 2: FbrrBhfBlock 36
+//   EBGG  1: EbggBlock 92
+//   FBRW  1: FbrwBlock 22
+//   EBGB  1: EbgbBlock 100
+//   GREN  1: GrenKm1Block 14, 2: GrenIbnrBlock 4,
+//         3: GrenFrelBlock 10, 4: GrenKm2Block 18, 5: GrenIb2Block 4
+//   NGAT  1: NgatBlock 16
+//   TDRG  1: TdrgBlock 6, 2: TdrgIbBlock 4
+//   RBGT  1: RbgtHastBlock 12, 2: RbgtIbnrBlock 4,
+//         3: RbgtRbnrBlock 4, 4: RbgtBezBlock 1 (text)
+//   STEN  1: StenKmBlock 12, 2: StenIbnrBlock 4
+//   LOST  1: LostMainBlock 18, 2: LostTextBlock 1 (text)
+//   NESR  1: NesrBlock 18
 // The station master has no data file (no table code, number or version),
 // so it has no encoder.
 //
@@ -61,6 +61,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dtacc/dm/dm_katalog.h"
 #include "tools/dmwriter/datafile.h"
 
 namespace dmw {
@@ -68,20 +69,25 @@ namespace dmw {
 enum class Order { Sorted, AsGiven };
 
 // ---- identities and record sizes ------------------------------------------------
-inline constexpr TableIdentity kEbhf{"EBHF", 200, 3, 3};
-inline constexpr TableIdentity kPbhf{"PBHF", 974, 1, 1};
-inline constexpr TableIdentity kFehl{"FEHL", 300, 5, 2};
-inline constexpr TableIdentity kFbrr{"FBRR", 230, 2, 2};
-inline constexpr TableIdentity kEbgg{"EBGG", 893, 1, 1};
-inline constexpr TableIdentity kFbrw{"FBRW", 233, 2, 2};
-inline constexpr TableIdentity kEbgb{"EBGB", 895, 1, 1};
-inline constexpr TableIdentity kGren{"GREN", 211, 2, 1};
-inline constexpr TableIdentity kNgat{"NGAT", 215, 2, 1};
-inline constexpr TableIdentity kTdrg{"TDRG", 201, 1, 1};
-inline constexpr TableIdentity kRbgt{"RBGT", 206, 2, 1};
-inline constexpr TableIdentity kSten{"STEN", 220, 2, 1};
-inline constexpr TableIdentity kLost{"LOST", 153, 2, 1};
-inline constexpr TableIdentity kNesr{"NESR", 216, 2, 1};
+// The identities come from the table catalogue (common/dtacc/dm/
+// dm_tabellen.def); the record layouts below are this writer's own.
+inline constexpr TableIdentity identityOf(const DbKennung& k) {
+  return TableIdentity{k.code, k.nummer, k.version, k.subVersion};
+}
+inline constexpr TableIdentity kEbhf = identityOf(kDbKennungEbhf);
+inline constexpr TableIdentity kPbhf = identityOf(kDbKennungPbhf);
+inline constexpr TableIdentity kFehl = identityOf(kDbKennungFehl);
+inline constexpr TableIdentity kFbrr = identityOf(kDbKennungFbrr);
+inline constexpr TableIdentity kEbgg = identityOf(kDbKennungEbgg);
+inline constexpr TableIdentity kFbrw = identityOf(kDbKennungFbrw);
+inline constexpr TableIdentity kEbgb = identityOf(kDbKennungEbgb);
+inline constexpr TableIdentity kGren = identityOf(kDbKennungGren);
+inline constexpr TableIdentity kNgat = identityOf(kDbKennungNgat);
+inline constexpr TableIdentity kTdrg = identityOf(kDbKennungTdrg);
+inline constexpr TableIdentity kRbgt = identityOf(kDbKennungRbgt);
+inline constexpr TableIdentity kSten = identityOf(kDbKennungSten);
+inline constexpr TableIdentity kLost = identityOf(kDbKennungLost);
+inline constexpr TableIdentity kNesr = identityOf(kDbKennungNesr);
 
 inline constexpr std::size_t kEbhfRecordSize = 130;
 inline constexpr std::size_t kEbhfGzpktRecordSize = 14;

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/dtacc/dm/dm_katalog.h"
 #include "support/utdatenordner.h"
 #include "tools/zolmanet/netfile.h"
 
@@ -67,15 +68,15 @@ std::vector<dmw::GrenPair> GrenPairs(const CompiledNet& net) {
 std::vector<std::pair<std::string, dmw::DataFile>> BuildDataFiles(const CompiledNet& net) {
   std::vector<std::pair<std::string, dmw::DataFile>> files;
   try {
-    files.emplace_back("DMFEHL", dmw::fehlFile(net.fehl));
-    files.emplace_back("DMEBHF", dmw::ebhfFile(net.ebhf));
-    files.emplace_back("DMFBRR", dmw::fbrrFile(net.fbrr));
-    files.emplace_back("DMFBRW", dmw::fbrwFile(net.fbrw));
-    files.emplace_back("DMGREN", dmw::grenFile(net.grenNodes, GrenPairs(net)));
-    files.emplace_back("DMRBGT", dmw::rbgtFile(net.rbgt));
-    files.emplace_back("DMSTEN", dmw::stenFile(net.sten));
-    files.emplace_back("DMTDRG", dmw::tdrgFile(net.tdrg));
-    files.emplace_back("DMPBHF", dmw::pbhfFile(net.pbhf));
+    files.emplace_back(kDbKennungFehl.datei, dmw::fehlFile(net.fehl));
+    files.emplace_back(kDbKennungEbhf.datei, dmw::ebhfFile(net.ebhf));
+    files.emplace_back(kDbKennungFbrr.datei, dmw::fbrrFile(net.fbrr));
+    files.emplace_back(kDbKennungFbrw.datei, dmw::fbrwFile(net.fbrw));
+    files.emplace_back(kDbKennungGren.datei, dmw::grenFile(net.grenNodes, GrenPairs(net)));
+    files.emplace_back(kDbKennungRbgt.datei, dmw::rbgtFile(net.rbgt));
+    files.emplace_back(kDbKennungSten.datei, dmw::stenFile(net.sten));
+    files.emplace_back(kDbKennungTdrg.datei, dmw::tdrgFile(net.tdrg));
+    files.emplace_back(kDbKennungPbhf.datei, dmw::pbhfFile(net.pbhf));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {

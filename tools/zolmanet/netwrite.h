@@ -1,9 +1,9 @@
 /*
 ** Writing a compiled network as data files.
 **
-** Every table goes through the data-file writer (tools/dmwriter) under the
-** physical name the application registers for it (DMFEHL, DMEBHF, DMFBRR,
-** DMFBRW, DMGREN, DMRBGT, DMSTEN, DMTDRG, DMPBHF). All files are first
+** Every table of the catalogue that has a data file (common/dtacc/dm/
+** dm_tabellen.def) goes through the data-file writer (tools/dmwriter) under
+** the physical name the application registers for it. All files are first
 ** written into a working folder of this run's own inside the output folder
 ** (".zolmanet-" and six random characters, with a lock file "lock" that
 ** holds the run's process id and is locked with flock while the run

@@ -36,7 +36,7 @@ bool SameGroup(const unsigned char* a, const unsigned char* b) {
 }  // namespace
 
 void DbInitEbgb() {
-  DbSetupTab(&DbEbgbTab, 895, "EBGB", 1, 1, nullptr);
+  DbSetupTab(&DbEbgbTab, kDbKennungEbgb, nullptr);
   DbSetupBlock(&DbEbgbTab, &DbEbgbBlock, 1, "EbgbBlock", kEbgbRecLen);
 }
 

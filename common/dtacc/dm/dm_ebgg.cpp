@@ -69,7 +69,7 @@ DbLookupResult Step(EbggSatz* out, int* handle, UtDayNumber day, OpenStart&& ope
 }  // namespace
 
 void DbInitEbgg() {
-  DbSetupTab(&DbEbggTab, 893, "EBGG", 1, 1, nullptr);
+  DbSetupTab(&DbEbggTab, kDbKennungEbgg, nullptr);
   DbSetupBlock(&DbEbggTab, &DbEbggBlock, 1, "EbggBlock", kEbggRecLen);
 }
 

@@ -363,7 +363,7 @@ const EbhfSatz* DbEbhfRecordAt(int32_t record, EbhfSatz* puffer) {
 }
 
 void DbInitEbhf() {
-  DbSetupTab(&DbEbhfTab, 200, "EBHF", 3, 3, nullptr, BuildIndex, DropIndex);
+  DbSetupTab(&DbEbhfTab, kDbKennungEbhf, nullptr, BuildIndex, DropIndex);
   DbSetupBlock(&DbEbhfTab, &DbEbhfBlock, 1, "EbhfBlock", kEbhfRecLen);
   DbSetupBlock(&DbEbhfTab, &DbEbhfGzpktBlock, 2, "EbhfGzpktBlock", kEbhfGzpktRecLen);
   DbOnFastPathsOff(DbEbhfGemerktVergessen);

@@ -63,7 +63,7 @@ void Numbers(const unsigned char* r, FbrrSatz* s) {
 }  // namespace
 
 void DbInitFbrr() {
-  DbSetupTab(&DbFbrrTab, 230, "FBRR", 2, 2, nullptr);
+  DbSetupTab(&DbFbrrTab, kDbKennungFbrr, nullptr);
   DbSetupBlock(&DbFbrrTab, &DbFbrrBlock, 1, "FbrrBlock", kFbrrRecLen);
   DbSetupBlock(&DbFbrrTab, &DbFbrrBhfBlock, 2, "FbrrBhfBlock", kFbrrRecLen);
 }

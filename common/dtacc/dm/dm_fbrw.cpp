@@ -35,7 +35,7 @@ bool SameGroup(const unsigned char* a, const unsigned char* b) {
 }  // namespace
 
 void DbInitFbrw() {
-  DbSetupTab(&DbFbrwTab, 233, "FBRW", 2, 2, nullptr);
+  DbSetupTab(&DbFbrwTab, kDbKennungFbrw, nullptr);
   DbSetupBlock(&DbFbrwTab, &DbFbrwBlock, 1, "FbrwBlock", kFbrwRecLen);
 }
 

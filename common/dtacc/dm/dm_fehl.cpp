@@ -40,7 +40,7 @@ void SetUpOnce() {
 }  // namespace
 
 void DbInitFehl() {
-  DbSetupTab(&DbFehlTab, 300, "FEHL", 5, 2, nullptr);
+  DbSetupTab(&DbFehlTab, kDbKennungFehl, nullptr);
   DbSetupBlock(&DbFehlTab, &DbFehlBlock, 1, "FehlBlock", kFehlRecLen);
 }
 

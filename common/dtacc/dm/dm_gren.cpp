@@ -246,7 +246,7 @@ int32_t IndexNode(uint32_t station) {
 }  // namespace
 
 void DbInitGren() {
-  DbSetupTab(&DbGrenTab, 211, "GREN", 2, 1, grenCheck, BuildIndex, DropIndex);
+  DbSetupTab(&DbGrenTab, kDbKennungGren, grenCheck, BuildIndex, DropIndex);
   DbSetupBlock(&DbGrenTab, &DbGrenKm1Block, 1, "GrenKm1Block", kGrenKm1RecLen);
   DbSetupBlock(&DbGrenTab, &DbGrenIbnrBlock, 2, "GrenIbnrBlock", kGrenIbnrRecLen);
   DbSetupBlock(&DbGrenTab, &DbGrenFrelBlock, 3, "GrenFrelBlock", kGrenFrelRecLen);

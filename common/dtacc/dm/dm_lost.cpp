@@ -58,7 +58,7 @@ uint32_t lostCopyText(char* field, std::size_t width, uint32_t off) {
 }  // namespace
 
 void DbInitLost() {
-  DbSetupTab(&DbLostTab, 153, "LOST", 2, 1, lostCheck);
+  DbSetupTab(&DbLostTab, kDbKennungLost, lostCheck);
   DbSetupBlock(&DbLostTab, &DbLostMainBlock, 1, "LostMainBlock", kLostMainRecLen);
   DbSetupBlock(&DbLostTab, &DbLostTextBlock, 2, "LostTextBlock", kLostTextRecLen);
 }

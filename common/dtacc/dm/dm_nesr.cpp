@@ -27,7 +27,7 @@ constexpr std::size_t kValue3 = 14;
 }  // namespace
 
 void DbInitNesr() {
-  DbSetupTab(&DbNesrTab, 216, "NESR", 2, 1, nullptr);
+  DbSetupTab(&DbNesrTab, kDbKennungNesr, nullptr);
   DbSetupBlock(&DbNesrTab, &DbNesrBlock, 1, "NesrBlock", kNesrRecLen);
 }
 

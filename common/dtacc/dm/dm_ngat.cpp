@@ -27,7 +27,7 @@ constexpr std::size_t kValue = 14;
 }  // namespace
 
 void DbInitNgat() {
-  DbSetupTab(&DbNgatTab, 215, "NGAT", 2, 1, nullptr);
+  DbSetupTab(&DbNgatTab, kDbKennungNgat, nullptr);
   DbSetupBlock(&DbNgatTab, &DbNgatBlock, 1, "NgatBlock", kNgatRecLen);
 }
 

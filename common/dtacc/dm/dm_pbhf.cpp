@@ -88,7 +88,7 @@ int32_t FindFirstPrefix(const char* text, UtDayNumber day) {
 }  // namespace
 
 void DbInitPbhf() {
-  DbSetupTab(&DbPbhfTab, 974, "PBHF", 1, 1, nullptr);
+  DbSetupTab(&DbPbhfTab, kDbKennungPbhf, nullptr);
   DbSetupBlock(&DbPbhfTab, &DbPbhfBlock, 1, "PbhfBlock", kPbhfRecLen);
 }
 

@@ -65,7 +65,7 @@ bool rbgtCheck(const DbTabDesc*, DbFault* fault) {
 }  // namespace
 
 void DbInitRbgt() {
-  DbSetupTab(&DbRbgtTab, 206, "RBGT", 2, 1, rbgtCheck);
+  DbSetupTab(&DbRbgtTab, kDbKennungRbgt, rbgtCheck);
   DbSetupBlock(&DbRbgtTab, &DbRbgtHastBlock, 1, "RbgtHastBlock", kRbgtHastRecLen);
   DbSetupBlock(&DbRbgtTab, &DbRbgtIbnrBlock, 2, "RbgtIbnrBlock", kRbgtIbnrRecLen);
   DbSetupBlock(&DbRbgtTab, &DbRbgtRbnrBlock, 3, "RbgtRbnrBlock", kRbgtRbnrRecLen);

@@ -131,20 +131,55 @@ void BuildUnten(const uint32_t* stationA, int32_t count, uint32_t size) {
   g_index.unten = unten;
 }
 
+/* Every station of a pair is one of StenIbnrBlock's numbers, decoded once
+** for the index's pass; their largest bounds the arrays. Null without
+** memory. */
+uint32_t* NummernLesen(const DbBlockDesc* ib, uint32_t* maxA) {
+  uint32_t* nummer = DbIndexAlloc<uint32_t>(static_cast<std::size_t>(ib->count));
+  if (!nummer) return nullptr;
+  for (int32_t k = 0; k < ib->count; ++k) {
+    nummer[k] = LeGetU32(DbRec(ib, k));
+    if (nummer[k] > *maxA) *maxA = nummer[k];
+  }
+  return nummer;
+}
+
+/* One pass over StenKmBlock: verify the order, decode a and b, and close
+** each station's range where the next begins. False when the records are
+** not in order. */
+bool PaareLesen(const DbBlockDesc* b, const DbBlockDesc* ib, const uint32_t* nummer,
+                uint32_t size, uint32_t* stationA, uint32_t* stationB, StenRange* range) {
+  /* Station behind an index field (checked at load; 0 as the lookups'
+  ** own decoding gives for an index outside the block). */
+  const uint16_t anzahl = ib->count < 65536 ? static_cast<uint16_t>(ib->count) : 65535;
+  auto station = [&](const unsigned char* r, std::size_t field) {
+    const uint16_t k = LeGetU16(r + field);
+    return k < anzahl ? nummer[k] : stenStation(r, field);
+  };
+  for (int32_t i = 0; i < b->count; ++i) {
+    const unsigned char* r = DbRec(b, i);
+    const uint32_t a = station(r, kKmA);
+    const uint32_t sb = station(r, kKmB);
+    if (i > 0 && (stationA[i - 1] > a || (stationA[i - 1] == a && stationB[i - 1] > sb)))
+      return false;
+    stationA[i] = a;
+    stationB[i] = sb;
+    if (a < size) {
+      if (i == 0 || a != stationA[i - 1]) range[a].begin = i;
+      range[a].end = i + 1;
+    }
+  }
+  return true;
+}
+
 void BuildIndex(const DbTabDesc* = nullptr) {
   DropIndex();
   const DbBlockDesc* b = &DbStenKmBlock;
   const DbBlockDesc* ib = &DbStenIbnrBlock;
   if (!b->records || b->count <= 0 || b->recLen < 4 || !ib->records || ib->count <= 0) return;
-  /* Every station of a pair is one of StenIbnrBlock's numbers, decoded
-  ** once for the pass; their largest bounds the arrays. */
-  uint32_t* nummer = DbIndexAlloc<uint32_t>(static_cast<std::size_t>(ib->count));
-  if (!nummer) return;
   uint32_t maxA = 0;
-  for (int32_t k = 0; k < ib->count; ++k) {
-    nummer[k] = LeGetU32(DbRec(ib, k));
-    if (nummer[k] > maxA) maxA = nummer[k];
-  }
+  uint32_t* nummer = NummernLesen(ib, &maxA);
+  if (!nummer) return;
   const DbIndexReach reach = DbIndexReachFor(maxA);
   uint32_t* stationA = DbIndexAlloc<uint32_t>(static_cast<std::size_t>(b->count));
   uint32_t* stationB = DbIndexAlloc<uint32_t>(static_cast<std::size_t>(b->count));
@@ -156,28 +191,8 @@ void BuildIndex(const DbTabDesc* = nullptr) {
     DbIndexFree(range);
   };
   if (!stationA || !stationB || !range) return fail();
-  /* Station behind an index field (checked at load; 0 as the lookups'
-  ** own decoding gives for an index outside the block). */
-  const uint16_t anzahl = ib->count < 65536 ? static_cast<uint16_t>(ib->count) : 65535;
-  auto station = [&](const unsigned char* r, std::size_t field) {
-    const uint16_t k = LeGetU16(r + field);
-    return k < anzahl ? nummer[k] : stenStation(r, field);
-  };
-  /* One pass: verify the order, decode a and b, and close each station's
-  ** range where the next begins. */
-  for (int32_t i = 0; i < b->count; ++i) {
-    const unsigned char* r = DbRec(b, i);
-    const uint32_t a = station(r, kKmA);
-    const uint32_t sb = station(r, kKmB);
-    if (i > 0 && (stationA[i - 1] > a || (stationA[i - 1] == a && stationB[i - 1] > sb)))
-      return fail(); /* unordered: the lookups search */
-    stationA[i] = a;
-    stationB[i] = sb;
-    if (a < reach.size) {
-      if (i == 0 || a != stationA[i - 1]) range[a].begin = i;
-      range[a].end = i + 1;
-    }
-  }
+  if (!PaareLesen(b, ib, nummer, reach.size, stationA, stationB, range))
+    return fail(); /* unordered: the lookups search */
   DbIndexFree(nummer);
   g_index.range = range;
   g_index.stationB = stationB;
@@ -219,6 +234,28 @@ struct Hinweis {
 Hinweis g_hinweis[256];
 constexpr int32_t kKurz = 32;
 
+/* UntereGrenze within r, galloping from the last position p: the bounds
+** double until they hold the answer, then the plain search between them. */
+int32_t Galopp(const uint32_t* sb, StenRange r, int32_t p, uint32_t b) {
+  int32_t step = 1;
+  if (sb[p] < b) {
+    int32_t lo = p + 1; /* the answer is at lo or after */
+    while (lo + step - 1 < r.end && sb[lo + step - 1] < b) {
+      lo += step;
+      step *= 2;
+    }
+    const int32_t hi = lo + step - 1 < r.end ? lo + step - 1 : r.end;
+    return UntereGrenze(sb, lo, hi, b);
+  }
+  int32_t hi = p; /* the answer is at hi or before; sb[hi] >= b */
+  while (hi - step >= r.begin && sb[hi - step] >= b) {
+    hi -= step;
+    step *= 2;
+  }
+  const int32_t lo = hi - step + 1 > r.begin ? hi - step + 1 : r.begin;
+  return UntereGrenze(sb, lo, hi, b);
+}
+
 /* Index of the first StenKmBlock record of the pair (a, b) with a <= b,
 ** -1 when there is none, or kDbNoIndex. */
 int32_t IndexFirst(uint32_t a, uint32_t b) {
@@ -229,33 +266,11 @@ int32_t IndexFirst(uint32_t a, uint32_t b) {
   if (r.end - r.begin <= 0) return -1;
   int32_t x;
   Hinweis& h = g_hinweis[a & 255u];
-  if (r.end - r.begin <= kKurz) {
+  if (r.end - r.begin > kKurz && h.generation == g_index.generation && h.a == a &&
+      h.pos >= r.begin && h.pos < r.end)
+    x = Galopp(sb, r, h.pos, b);
+  else
     x = UntereGrenze(sb, r.begin, r.end, b);
-  } else if (h.generation == g_index.generation && h.a == a && h.pos >= r.begin && h.pos < r.end) {
-    /* Galloping from the last position: the bounds double until they
-    ** hold the answer, then the plain search between them. */
-    const int32_t p = h.pos;
-    int32_t step = 1;
-    if (sb[p] < b) {
-      int32_t lo = p + 1; /* the answer is at lo or after */
-      while (lo + step - 1 < r.end && sb[lo + step - 1] < b) {
-        lo += step;
-        step *= 2;
-      }
-      const int32_t hi = lo + step - 1 < r.end ? lo + step - 1 : r.end;
-      x = UntereGrenze(sb, lo, hi, b);
-    } else {
-      int32_t hi = p; /* the answer is at hi or before; sb[hi] >= b */
-      while (hi - step >= r.begin && sb[hi - step] >= b) {
-        hi -= step;
-        step *= 2;
-      }
-      const int32_t lo = hi - step + 1 > r.begin ? hi - step + 1 : r.begin;
-      x = UntereGrenze(sb, lo, hi, b);
-    }
-  } else {
-    x = UntereGrenze(sb, r.begin, r.end, b);
-  }
   if (r.end - r.begin > kKurz) {
     h.generation = g_index.generation;
     h.a = a;
@@ -288,7 +303,7 @@ bool DbStenPartners(uint32_t station, DbStenPartner* out) {
 }
 
 void DbInitSten() {
-  DbSetupTab(&DbStenTab, 220, "STEN", 2, 1, stenCheck, BuildIndex, DropIndex);
+  DbSetupTab(&DbStenTab, kDbKennungSten, stenCheck, BuildIndex, DropIndex);
   DbSetupBlock(&DbStenTab, &DbStenKmBlock, 1, "StenKmBlock", kStenKmRecLen);
   DbSetupBlock(&DbStenTab, &DbStenIbnrBlock, 2, "StenIbnrBlock", kStenIbnrRecLen);
   DbOnFastPathsOff(DbStenGemerktVergessen);
@@ -297,6 +312,47 @@ void DbInitSten() {
 void DbStenGemerktVergessen() {
   for (Zuletzt& z : g_zuletzt) z = Zuletzt{};
 }
+
+namespace {
+
+/* The caller record of StenKmBlock record r of the pair (a, b). */
+StenSatz stenSatz(const unsigned char* r, uint32_t a, uint32_t b, uint16_t validUntil) {
+  const uint16_t flags = LeGetU16(r + kKmFlags);
+  StenSatz s;
+  std::memset(&s, 0, sizeof s);
+  s.stationA = a;
+  s.stationB = b;
+  s.validFrom = LeGetU16(r + kKmValidFrom);
+  s.kmPart1 = LeGetU16(r + kKmKm1);
+  s.kmPart2 = LeGetU16(r + kKmKm2);
+  s.flag1 = (flags & 0x1u) ? 'J' : 'N';
+  s.flag2 = stenSecondLetter(flags);
+  s.flag3 = (flags & 0x2u) ? 'J' : 'N';
+  s.validUntil = validUntil;
+  return s;
+}
+
+/* The pair's record in force through the index, whose records first ..
+** end - 1 are the pair's: the same rule as the search, decoded without
+** following the station indices. */
+DbLookupResult stenAusIndex(StenSatz* out, uint32_t a, uint32_t b, int32_t first) {
+  const int32_t end = IndexEnd(a, b, first);
+  for (int32_t i = first; i < end; ++i) {
+    const unsigned char* r = DbRec(&DbStenKmBlock, i);
+    const uint16_t vf = LeGetU16(r + kKmValidFrom);
+    if (DbValidFromDay(vf) > EbKmStichtag) continue;
+    if (DbIsWithdrawn(vf)) return kDbNotFound;
+    const uint16_t bis =
+        i > first ? static_cast<uint16_t>(
+                        DbValidFromDay(LeGetU16(DbRec(&DbStenKmBlock, i - 1) + kKmValidFrom)) - 1u)
+                  : kDbOpenEnd;
+    *out = stenSatz(r, a, b, bis);
+    return kDbFound;
+  }
+  return kDbNotFound;
+}
+
+}  // namespace
 
 DbLookupResult DbGetSten(StenSatz* out, uint32_t stationA, uint32_t stationB) {
   if (!DbIsLoaded(&DbStenTab)) return kDbNotLoaded;
@@ -315,52 +371,16 @@ DbLookupResult DbGetSten(StenSatz* out, uint32_t stationA, uint32_t stationB) {
   }
   const int32_t first = IndexFirst(a, b);
   if (first >= 0) {
-    /* The index names the pair's records: the same rule, decoded without
-    ** following the station indices. */
-    const int32_t end = IndexEnd(a, b, first);
-    for (int32_t i = first; i < end; ++i) {
-      const unsigned char* r = DbRec(&DbStenKmBlock, i);
-      const uint16_t vf = LeGetU16(r + kKmValidFrom);
-      if (DbValidFromDay(vf) > EbKmStichtag) continue;
-      if (DbIsWithdrawn(vf)) return kDbNotFound;
-      const uint16_t flags = LeGetU16(r + kKmFlags);
-      StenSatz s;
-      std::memset(&s, 0, sizeof s);
-      s.stationA = a;
-      s.stationB = b;
-      s.validFrom = vf;
-      s.kmPart1 = LeGetU16(r + kKmKm1);
-      s.kmPart2 = LeGetU16(r + kKmKm2);
-      s.flag1 = (flags & 0x1u) ? 'J' : 'N';
-      s.flag2 = stenSecondLetter(flags);
-      s.flag3 = (flags & 0x2u) ? 'J' : 'N';
-      s.validUntil =
-          i > first
-              ? static_cast<uint16_t>(
-                    DbValidFromDay(LeGetU16(DbRec(&DbStenKmBlock, i - 1) + kKmValidFrom)) - 1u)
-              : kDbOpenEnd;
-      *out = s;
-      if (DbFastPathsOn()) z = Zuletzt{DbStenTab.generation, a, b, EbKmStichtag, s};
-      return kDbFound;
-    }
-    return kDbNotFound;
+    const DbLookupResult res = stenAusIndex(out, a, b, first);
+    if (res == kDbFound && DbFastPathsOn())
+      z = Zuletzt{DbStenTab.generation, a, b, EbKmStichtag, *out};
+    return res;
   }
   int32_t k =
       first == kDbNoIndex ? DbFindInForce(&DbStenKmBlock, kKmValidFrom, EbKmStichtag, cmp) : -1;
   if (k < 0) return kDbNotFound;
   const unsigned char* r = DbRec(&DbStenKmBlock, k);
-  const uint16_t flags = LeGetU16(r + kKmFlags);
-  StenSatz s;
-  std::memset(&s, 0, sizeof s);
-  s.stationA = stenStation(r, kKmA);
-  s.stationB = stenStation(r, kKmB);
-  s.validFrom = LeGetU16(r + kKmValidFrom);
-  s.kmPart1 = LeGetU16(r + kKmKm1);
-  s.kmPart2 = LeGetU16(r + kKmKm2);
-  s.flag1 = (flags & 0x1u) ? 'J' : 'N';
-  s.flag2 = stenSecondLetter(flags);
-  s.flag3 = (flags & 0x2u) ? 'J' : 'N';
-  s.validUntil = DbValidUntilKey(&DbStenKmBlock, k, kKmValidFrom, cmp);
-  *out = s;
+  *out = stenSatz(r, stenStation(r, kKmA), stenStation(r, kKmB),
+                  DbValidUntilKey(&DbStenKmBlock, k, kKmValidFrom, cmp));
   return kDbFound;
 }

@@ -139,7 +139,7 @@ bool DbTdrgKnotenGebieteLesen(DbTdrgKnotenGebiete* out) {
 }
 
 void DbInitTdrg() {
-  DbSetupTab(&DbTdrgTab, 201, "TDRG", 1, 1, tdrgCheck, BuildIndex, DropIndex);
+  DbSetupTab(&DbTdrgTab, kDbKennungTdrg, tdrgCheck, BuildIndex, DropIndex);
   DbSetupBlock(&DbTdrgTab, &DbTdrgBlock, 1, "TdrgBlock", kTdrgRecLen);
   DbSetupBlock(&DbTdrgTab, &DbTdrgIbBlock, 2, "TdrgIbBlock", kTdrgIbRecLen);
   for (DbCursorSlot& s : DbTdrgSlots) DbResetCursorSlot(&s);

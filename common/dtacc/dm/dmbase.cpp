@@ -335,6 +335,12 @@ void DbSetupTab(DbTabDesc* tab, int16_t tabNo, const char* code, int16_t version
   tab->beforeUnload = beforeUnload;
 }
 
+void DbSetupTab(DbTabDesc* tab, const DbKennung& kennung, DbTabCheck check, DbTabHook afterLoad,
+                DbTabHook beforeUnload) {
+  DbSetupTab(tab, kennung.nummer, kennung.code, kennung.version, kennung.subVersion, check,
+             afterLoad, beforeUnload);
+}
+
 void DbSetupBlock(DbTabDesc* tab, DbBlockDesc* block, int16_t blockNo, const char* name,
                   int32_t recLen) {
   DbResetBlockDesc(block);

@@ -32,6 +32,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/dtacc/dm/dm_katalog.h"
+
 /* ---- descriptors ---------------------------------------------------------- */
 
 /* One record block of a table, chained in file order. */
@@ -97,6 +99,9 @@ inline constexpr DbBlockDesc kDbBlockDescInit = {nullptr, -1, nullptr, 0, nullpt
 void DbSetupTab(DbTabDesc* tab, int16_t tabNo, const char* code, int16_t version,
                 int16_t maxSubVersion, DbTabCheck check, DbTabHook afterLoad = nullptr,
                 DbTabHook beforeUnload = nullptr);
+/* The same with the identity that the catalogue gives the table. */
+void DbSetupTab(DbTabDesc* tab, const DbKennung& kennung, DbTabCheck check,
+                DbTabHook afterLoad = nullptr, DbTabHook beforeUnload = nullptr);
 void DbSetupBlock(DbTabDesc* tab, DbBlockDesc* block, int16_t blockNo, const char* name,
                   int32_t recLen);
 

@@ -1,4 +1,4 @@
-// The message-file switch and the writer hook.
+// msgfilehook.cpp - the message-file switch and the writer hook.
 //
 // Owns the switch of the message file (0 at start; nothing in the system
 // sets it) and the pointer to the writer that the message-file module
