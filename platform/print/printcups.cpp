@@ -4,6 +4,7 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -58,19 +59,33 @@ struct OptionList {
   void add(const char* name, const char* value) { n = cupsAddOption(name, value, n, &options); }
 };
 
-// A file of the print service's temporary folder, removed when its owner
-// goes ("" when there is none).
-struct TempCopy {
-  char path[1024] = "";
-  TempCopy() = default;
-  TempCopy(const TempCopy&) = delete;
-  TempCopy& operator=(const TempCopy&) = delete;
-  ~TempCopy() { remove(); }
-  void remove() {
-    if (path[0]) ::unlink(path);
-    path[0] = '\0';
+// The rendered document as the request's body: a file in memory only
+// (memfd), so that a child ended at any moment (a wait that ran out, a
+// signal, a crash) leaves no file anywhere. -1 with errno set when it
+// cannot be made or filled.
+int documentFd(const std::string& pdf) {
+  int fd = ::memfd_create("zolma-druck", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  size_t done = 0;
+  while (done < pdf.size()) {
+    const ssize_t n = ::write(fd, pdf.data() + done, pdf.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      errno = err;
+      return -1;
+    }
+    done += static_cast<size_t>(n);
   }
-};
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
 
 // True when a CUPS client settings file names what `directive` names
 // ("ServerName" in client.conf, "Default" in lpoptions): a line that
@@ -154,7 +169,7 @@ PrStatus queueStatus(const std::string& queue) {
 // Sends the file at `path` to the document's queue as one IPP Print-Job
 // with its copies, sides and paper: the job's id, or 0 (cupsLastError
 // says why).
-int printJob(http_t* http, const PrDocument& doc, const char* path) {
+int printJob(http_t* http, const PrDocument& doc, int body) {
   std::string name = doc.printer;
   if (size_t slash = name.find('/'); slash != std::string::npos) name.resize(slash);
   const std::string resource = "/printers/" + name;
@@ -182,7 +197,7 @@ int printJob(http_t* http, const PrDocument& doc, const char* path) {
   cupsEncodeOptions2(request.get(), options.n, options.options, IPP_TAG_OPERATION);
   cupsEncodeOptions2(request.get(), options.n, options.options, IPP_TAG_JOB);
   // The library frees the request.
-  IppMessage response(cupsDoFileRequest(http, request.release(), resource.c_str(), path));
+  IppMessage response(cupsDoIORequest(http, request.release(), resource.c_str(), body, -1));
   int job = 0;
   if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
     ipp_attribute_t* id = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER);
@@ -328,31 +343,22 @@ std::string PrCupsService::sendJob(const PrDocument& doc,
   Handed handed = Handed::kFailed;
   PrStatus st;
   std::string pdf;
-  TempCopy copy;
   int fd = -1;
   if (!render(pdf)) {
     st.code = ERROR_NOT_ENOUGH_MEMORY;
-  } else if ((fd = cupsTempFd(copy.path, sizeof copy.path)) < 0) {
-    copy.path[0] = '\0';
-    st.code = ERROR_OPEN_FAILED;
+  } else if ((fd = documentFd(pdf)) < 0) {
+    st.code = errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_WRITE_FAULT;
     st.reason = PrErrorText(errno);
   } else {
-    const ssize_t n = ::write(fd, pdf.data(), pdf.size());
-    const bool written = n == static_cast<ssize_t>(pdf.size());
-    const int err = n < 0 ? errno : ENOSPC;
-    if (::close(fd) != 0 || !written) {
-      st.code = ERROR_WRITE_FAULT;
-      st.reason = PrErrorText(err);
-    } else {
-      Exchange x;
-      const int job = x.http() ? printJob(x.http(), doc, copy.path) : 0;
-      if (job > 0)
-        handed = Handed::kHanded;
-      else if (x.unreachable())
-        handed = Handed::kUnreachable;
-      else
-        st = queueStatus(doc.printer);
-    }
+    Exchange x;
+    const int job = x.http() ? printJob(x.http(), doc, fd) : 0;
+    ::close(fd);
+    if (job > 0)
+      handed = Handed::kHanded;
+    else if (x.unreachable())
+      handed = Handed::kUnreachable;
+    else
+      st = queueStatus(doc.printer);
   }
   std::string out;
   prwire::putNumber(out, static_cast<std::int64_t>(handed));
