@@ -159,7 +159,11 @@ for need in fonts-liberation2 libc6 libstdc++6 libncursesw6 libtinfo6 libcairo2 
 done
 if command -v lintian >/dev/null; then
   step "lintian"
-  lintian --fail-on error,warning "$deb" || fail "lintian reports an error or a warning"
+  # lintian keeps a cache folder in the temporary folder that it does not
+  # remove: it gets one inside the test's own folder.
+  mkdir -p "$work/lintian-tmp"
+  TMPDIR="$work/lintian-tmp" lintian --fail-on error,warning "$deb" ||
+    fail "lintian reports an error or a warning"
 else
   echo "lintian is not installed: the package's lint is not checked (scripts/deps.sh installs it)"
 fi
