@@ -71,23 +71,26 @@ Args::Args(const Option* options, size_t count, int argc, char** argv) {
       version_ = true;
       return;
     } else if (const Option* o = Find(options, count, name)) {
-      if (inline_value && !o->value)
-        throw UsageError(std::string(o->name) + " takes no value, not " +
-                         zolmanet::Quoted(inline_value));
-      if (!o->value) {
-        values_[o->name] = "";
-      } else if (inline_value) {
-        Take(*o, inline_value);
-      } else if (i + 1 < argc) {
-        Take(*o, argv[++i]);
-      } else if (o->number) {
-        missing_.insert(o->name);
-      } else {
-        throw UsageError(std::string(o->name) + " needs " + o->value);
-      }
+      Given(*o, inline_value, argc, argv, &i);
     } else {
       throw UsageError("unknown option " + zolmanet::Shortened(a));
     }
+  }
+}
+
+void Args::Given(const Option& o, const char* inlineValue, int argc, char** argv, int* i) {
+  if (inlineValue && !o.value)
+    throw UsageError(std::string(o.name) + " takes no value, not " + zolmanet::Quoted(inlineValue));
+  if (!o.value) {
+    values_[o.name] = "";
+  } else if (inlineValue) {
+    Take(o, inlineValue);
+  } else if (*i + 1 < argc) {
+    Take(o, argv[++*i]);
+  } else if (o.number) {
+    missing_.insert(o.name);
+  } else {
+    throw UsageError(std::string(o.name) + " needs " + o.value);
   }
 }
 

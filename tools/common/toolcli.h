@@ -70,6 +70,9 @@ class Args {
 
  private:
   void Take(const Option& o, const char* value);
+  // An option of the table given at argv[*i], its value inline ("--name=
+  // value", else null) or the next argument (then *i moves past it).
+  void Given(const Option& o, const char* inlineValue, int argc, char** argv, int* i);
 
   std::map<std::string, std::string> values_;
   std::set<std::string> missing_;  // numbers given without their value
