@@ -821,7 +821,7 @@ void CDialog::KeyDown(int vk, unsigned mods) {
 void CDialog::Char(unsigned char ch, unsigned mods) {
   dispatch([&] {
     ModScope scope(mods);
-    if (ControlState* f = focused()) ControlInputOf(f->cls).Char(*this, *f, ch);
+    if (ControlState* f = focused()) ControlKindOf(f->cls).Char(*this, *f, ch);
   });
 }
 
@@ -855,7 +855,7 @@ void CDialog::keyDown(int vk, unsigned mods) {
     return;
   }
   ControlState* f = focused();
-  if (f && ControlInputOf(f->cls).Key(*this, *f, vk)) return;
+  if (f && ControlKindOf(f->cls).Key(*this, *f, vk)) return;
   if (vk == VK_RETURN) {
     pressDefault();
   } else if (f && (vk == VK_UP || vk == VK_DOWN)) {
@@ -919,7 +919,7 @@ void CDialog::click(int id, unsigned mods, int at) {
   ControlState* c = control(id);
   if (!c || !c->visible || !c->enabled) return;
   if (isTabStop(*c)) setFocusIndex(indexOf(c));
-  ControlInputOf(c->cls).Click(*this, *c, at);
+  ControlKindOf(c->cls).Click(*this, *c, at);
 }
 
 void CDialog::ScrollList(int id, int lines) {
