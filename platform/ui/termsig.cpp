@@ -20,8 +20,10 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_savedFatal[std::size(kFatalSignals)];
 struct sigaction g_savedStop, g_savedCont;
 
-// The modes as the program found them.
+// The modes as the program found them (none where standard input is no
+// terminal: the host then refuses to start anyway).
 termios g_shellModes;
+bool g_haveModes = false;
 
 // The screen's strings; g_strings is cleared while they change, so that a
 // handler never writes half of one.
@@ -50,7 +52,7 @@ void writeAll(const char* p, size_t n) {
 // The terminal as the program found it.
 void giveBack() {
   if (g_strings) writeAll(g_leave, g_leaveLen);
-  (void)::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_shellModes);
+  if (g_haveModes) (void)::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_shellModes);
 }
 
 void setAction(int sig, void (*handler)(int), int flags) {
@@ -106,9 +108,9 @@ void keep(char* to, size_t& len, size_t room, const std::string& s) {
 }  // namespace
 
 bool Catch() {
-  if (::tcgetattr(STDIN_FILENO, &g_shellModes) != 0) return false;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  g_haveModes = ::tcgetattr(STDIN_FILENO, &g_shellModes) == 0;
   g_resume[0] = fds[0];
   g_resume[1] = fds[1];
   g_resumed = 0;

@@ -28,8 +28,7 @@ namespace termsig {
 // Keeps the modes of the terminal at standard input as the program found
 // them and installs the handlers (before the screen library is set up, so
 // that it keeps its own stop handler out of their way). False, with errno
-// set, when the modes cannot be read or the wake-up pipe cannot be made;
-// nothing is installed then.
+// set, when the wake-up pipe cannot be made; nothing is installed then.
 bool Catch();
 // Puts the handlers back as Catch found them.
 void Release();

@@ -3,8 +3,10 @@
 # ends it from outside or starts it where it cannot run: the signals that
 # end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT), also while a printout
 # waits for a print service that does not answer and with the terminal
-# closed; a terminal type without cursor addressing; no terminal at
-# standard input or output. The shell in the terminal writes the exit
+# closed; the fatal signals (SIGSEGV, SIGABRT); a terminal type without
+# cursor addressing; no terminal at standard input or output. It also
+# stops the program (Ctrl+Z, SIGTSTP) from a shell with job control and
+# brings it back with fg. The shell in the terminal writes the exit
 # status and the terminal's modes afterwards onto the screen as
 # "ENDE=N STTY=..." (and into a file, for the case whose terminal is
 # gone).
@@ -153,6 +155,43 @@ while True:
   wait_true test -S "$1"
 }
 
+# An interactive shell with job control (bash or dash) in a terminal of
+# 80 x 24, in the data folder, with the program's environment; its prompt
+# is "bereit> ", and its function `modes` writes the terminal's modes as
+# "MODI=...". bash puts its own modes back after a job that stopped, dash
+# does not: there the modes show what the program left.
+job_shell() {  # shell
+  tmux_new_socket
+  cat >"$work/rc" <<RC
+PS1='bereit> '
+cd '$data' || exit 1
+ulimit -c 0
+unset LC_ALL LC_CTYPE LC_MESSAGES
+export LANG=C.UTF-8 TERM=xterm-256color CUPS_SERVER='$work/kein-cups.sock'
+modes() { echo "MODI=\$(stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo -e -isig -e isig -e -icrnl -e icrnl | tr '\n' ' ')"; }
+RC
+  cat >"$work/run.sh" <<RUN
+$(tmux_pane_guard)
+case '$1' in
+  bash) exec bash --noprofile --rcfile '$work/rc' -i ;;
+  *) ENV='$work/rc' exec '$1' -i ;;
+esac
+RUN
+  LANG=C.UTF-8 tmux -L "$sock" new-session -d -s "$session" -x 80 -y 24 "bash '$work/run.sh'"
+  wait_for '^bereit>$'
+}
+# The shell has the terminal as the program found it: the modes (as
+# `modes` writes them), the normal screen, the cursor shown, no mouse
+# reporting.
+shell_has_the_terminal() {
+  keys 'clear; modes' Enter
+  wait_for "^MODI=icrnl isig icanon echo$"
+  [ "$(flag alternate_on)" = 0 ] || { echo "still on the alternate screen"; return 1; }
+  [ "$(flag cursor_flag)" = 1 ] || { echo "the cursor stays hidden"; return 1; }
+  [ "$(flag mouse_any_flag)$(flag mouse_button_flag)$(flag mouse_standard_flag)" = 000 ] ||
+    { echo "the mouse is still reported"; return 1; }
+}
+
 # ---- the cases ----------------------------------------------------------
 
 # Each signal that ends a program ends it as Ctrl+C does: the terminal
@@ -170,6 +209,60 @@ case_signals_end_it_with_the_terminal_restored() {
     wait_for "Bamberg"
     kill -"$sig" "$(cat "$work/pid")"
     ended_restored $((128 + n))
+    [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; return 1; }
+    end_case
+  done
+}
+
+# A fatal signal, sent from outside as a crash would raise it: the program
+# gives the terminal back as it found it and dies by that signal (the
+# shell's 128 + N; core files are switched off in the pane).
+case_fatal_signals_give_the_terminal_back() {
+  local sig n
+  for sig in SEGV ABRT; do
+    echo "-- SIG$sig"
+    n=$(kill -l "$sig")
+    launch "$data" xterm-256color "" "$work/kein-cups.sock"
+    wait_for "Daten vom"
+    wait_true test -s "$work/pid"
+    keys 'Bamberg'
+    wait_for "Bamberg"
+    kill -"$sig" "$(cat "$work/pid")"
+    ended_restored $((128 + n))
+    end_case
+  done
+}
+
+# Ctrl+Z, and SIGTSTP from outside, stop the program with the terminal
+# given back, in a shell with job control; fg brings the whole screen back
+# with the dialog and the field as they were, and the program goes on.
+case_ctrl_z_stops_and_fg_brings_the_screen_back() {
+  local sh how
+  for sh in bash dash; do
+    job_shell "$sh"
+    keys "sh -c 'echo \$\$ >$work/pid; exec $zolma' 2>$work/stderr" Enter
+    wait_for "Daten vom"
+    wait_true test -s "$work/pid"
+    keys 'Bamberg'
+    wait_for "Bamberg"
+    for how in ctrl-z sigtstp; do
+      echo "-- $sh, $how"
+      if [ "$how" = ctrl-z ]; then keys C-z; else kill -TSTP "$(cat "$work/pid")"; fi
+      wait_for "Stopped"
+      shell_has_the_terminal
+      keys 'clear; fg' Enter
+      wait_for "Daten vom"
+      wait_for "Bamberg"
+      [ "$(flag alternate_on)" = 1 ] || { echo "not on the alternate screen"; return 1; }
+    done
+    # The dialog goes on: the field still takes keys, and Esc Esc ends it.
+    keys ' Hbf'
+    wait_for "Bamberg Hbf"
+    keys Escape Escape
+    wait_for '^bereit>$'
+    keys 'echo "ENDE=$?"' Enter
+    wait_for "^ENDE=0"
+    shell_has_the_terminal
     [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; return 1; }
     end_case
   done
@@ -262,6 +355,8 @@ case_no_terminal_is_refused() {
 
 cases=(
   signals_end_it_with_the_terminal_restored
+  fatal_signals_give_the_terminal_back
+  ctrl_z_stops_and_fg_brings_the_screen_back
   signal_while_the_print_service_keeps_it_waiting
   print_service_that_never_answers
   closed_terminal_ends_it
