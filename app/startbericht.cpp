@@ -11,6 +11,7 @@
 #include "app/zolmaapp.h"
 #include "common/dtacc/dm/dm.h"
 #include "common/dtacc/dm/dm_fehl.h"
+#include "common/dtacc/dm/dmbase.h"
 #include "msgtext/msgformat.h"
 #include "support/utday.h"
 
@@ -128,6 +129,11 @@ std::string meldungstext(const Meldungskontext* m) {
   return din66003Ascii(t);
 }
 
+// True for the table manager's message that memory ran out ("DZ" 1015).
+bool speichermangel(const Meldungskontext* m) {
+  return m != nullptr && std::memcmp(m->SS_id, kMsgSsTable, 2) == 0 && m->Meldungsnummer == kDzNoMemory;
+}
+
 }  // namespace
 
 void ZolmaUrsacheBeobachten(bool an) {
@@ -167,11 +173,14 @@ std::vector<std::string> ZolmaStartBericht(const Meldungskontext* empfangen,
   const bool nachEngineStart = empfangen != nullptr &&
                                std::memcmp(empfangen->SS_id, kMsgSsApp, 2) == 0 &&
                                empfangen->Meldungsnummer == kMsgKbInitFailed;
-  if (ursache != nullptr && nachEngineStart) {
-    std::vector<std::string> u = ZolmaMeldungZeilen(ursache);
+  const Meldungskontext* grund = nachEngineStart ? ursache : nullptr;
+  if (grund != nullptr) {
+    std::vector<std::string> u = ZolmaMeldungZeilen(grund);
     u[0] = "Ursache: " + u[0];
     for (std::string& z : u) zeilen.push_back(std::move(z));
   }
+  // A failure for want of memory says so in the program's own words too.
+  if (speichermangel(empfangen) || speichermangel(grund)) zeilen.push_back(kZolmaKeinSpeicher);
   if (imStart) {
     std::error_code ec;
     std::filesystem::path ordner = std::filesystem::current_path(ec);

@@ -85,7 +85,7 @@ BOOL CZOLMAApp::InitInstance() {
   m_nExitCode = 0;
   m_bericht.clear();
   m_bOhneSpeicherBox = false;
-  bool imStart = true;
+  m_bImStart = true;
   bool ohneSpeicher = false;
   MsgTrapFrame frame;
   int code = 0;
@@ -107,7 +107,7 @@ BOOL CZOLMAApp::InitInstance() {
       if (r != 0) MsgRaise(1004, "KB", 1004, 0, "d", r);
       DbLoadPbhf();
       ZolmaUrsacheBeobachten(false);
-      imStart = false;
+      m_bImStart = false;
       {
         CZOLMADlg dlg(nullptr);
         m_pMainWnd = &dlg;
@@ -140,8 +140,8 @@ BOOL CZOLMAApp::InitInstance() {
   const bool nachStart = ohneSpeicher && m_bOhneSpeicherBox;
   try {
     m_bericht = ohneSpeicher ? ZolmaSpeicherBericht(!nachStart)
-                             : ZolmaStartBericht(frame.received, imStart ? ZolmaUrsache() : nullptr,
-                                                 imStart);
+                             : ZolmaStartBericht(frame.received, m_bImStart ? ZolmaUrsache() : nullptr,
+                                                 m_bImStart);
   } catch (const std::bad_alloc&) {
     // Without memory for the report, main names the reason itself.
     m_bericht.clear();

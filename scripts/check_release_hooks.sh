@@ -38,6 +38,7 @@ MsgFileTestSetSwitch
 MsgTestResetSender
 MsgFormatTestReset
 UtFaultAlloc
+CursesTestSetFrameHook
 UtFaultFailAllocAfter
 UtFaultSetAnyHook
 UtFaultAskingSite

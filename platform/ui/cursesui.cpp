@@ -566,9 +566,19 @@ std::string_view CursesHost::statusLine(const TermPopup* popup, unsigned mods) {
   return noteLine_;
 }
 
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+namespace {
+void (*g_frameHook)() = nullptr;
+}  // namespace
+void CursesTestSetFrameHook(void (*hook)()) { g_frameHook = hook; }
+#endif
+
 void CursesHost::draw(const TermPopup* popup, unsigned mods) {
   TermCaret caret = painter_->DrawScreen(AfxModalStack(), popup, statusLine(popup, mods));
   TermPainter::Show(caret);
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+  if (g_frameHook) g_frameHook();
+#endif
 }
 
 bool CursesHost::dialogsShown() {
@@ -709,3 +719,5 @@ bool CursesHost::WaitNote(const std::string& note) {
 }
 
 int CursesHost::EndingSignal() { return procsig::EndSignal(); }
+
+void CursesHost::GiveBackTerminal() { termsig::GiveBack(); }

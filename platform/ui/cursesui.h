@@ -72,6 +72,11 @@ class CursesHost : public UiHost {
   // closed is not written to. The signal that did so, 0 for none: the
   // program then ends by it, with its default action.
   static int EndingSignal();
+  // Gives the terminal back as the program found it, with
+  // async-signal-safe calls only: for an end that bypasses the host's
+  // destructor (the support runtime's own ends, see utend.h). Does
+  // nothing once the host is gone.
+  static void GiveBackTerminal();
 
  private:
   // Counts failed reads in a row; after kLostInputReads the input is
@@ -109,5 +114,12 @@ class CursesHost : public UiHost {
   int noteCols_ = -1;     // a terminal this wide
   NoteSource noteSource_ = nullptr;
 };
+
+#if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
+// Test hook: called after every frame the host has sent to the terminal
+// (null: none). A test arms its fault injection at the first frame of the
+// main dialog with it.
+void CursesTestSetFrameHook(void (*hook)());
+#endif
 
 #endif  // ZOLMA_PLATFORM_UI_CURSESUI_H

@@ -33,7 +33,7 @@ volatile sig_atomic_t g_strings = 0;
 
 volatile sig_atomic_t g_resumed = 0;
 int g_resume[2] = {-1, -1};
-bool g_caught = false;
+volatile sig_atomic_t g_caught = 0;
 
 // A stack of its own for the fatal-signal handler, so that a stack that
 // ran over still gets the terminal back.
@@ -49,11 +49,6 @@ void writeAll(const char* p, size_t n) {
   }
 }
 
-// The terminal as the program found it.
-void giveBack() {
-  if (g_strings) writeAll(g_leave, g_leaveLen);
-  if (g_haveModes) (void)::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_shellModes);
-}
 
 void setAction(int sig, void (*handler)(int), int flags) {
   struct sigaction sa {};
@@ -64,7 +59,7 @@ void setAction(int sig, void (*handler)(int), int flags) {
 }
 
 void onFatal(int sig) {
-  giveBack();
+  GiveBack();
   procsig::RunCrashUnlink();
   // The default action follows once the handler returns: a fault comes
   // again at the same instruction, a signal sent from outside is raised
@@ -77,7 +72,7 @@ void onStop(int) {
   int saved = errno;
   termios programModes;
   bool haveModes = ::tcgetattr(STDIN_FILENO, &programModes) == 0;
-  giveBack();
+  GiveBack();
   // Stopped by the default action of the signal, here; continued, the
   // raise returns.
   setAction(SIGTSTP, SIG_DFL, 0);
@@ -107,6 +102,12 @@ void keep(char* to, size_t& len, size_t room, const std::string& s) {
 
 }  // namespace
 
+void GiveBack() {
+  if (!g_caught) return;
+  if (g_strings) writeAll(g_leave, g_leaveLen);
+  if (g_haveModes) (void)::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_shellModes);
+}
+
 bool Catch() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -127,13 +128,13 @@ bool Catch() {
   // A program started with the stop ignored (no job control) stays so.
   if (g_savedStop.sa_handler != SIG_IGN) setAction(SIGTSTP, onStop, 0);
   setAction(SIGCONT, onContinue, SA_RESTART);
-  g_caught = true;
+  g_caught = 1;
   return true;
 }
 
 void Release() {
   if (!g_caught) return;
-  g_caught = false;
+  g_caught = 0;
   g_strings = 0;
   for (size_t i = 0; i < std::size(kFatalSignals); ++i)
     ::sigaction(kFatalSignals[i], &g_savedFatal[i], nullptr);

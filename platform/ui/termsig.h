@@ -38,6 +38,10 @@ void Release();
 // is not kept: they then write none of it.
 void SetScreenStrings(const std::string& leave, const std::string& enter);
 
+// Gives the terminal back as the program found it (the leave string and
+// the modes): async-signal-safe, for an end that leaves no time for more.
+void GiveBack();
+
 // Stops the program as Ctrl+Z does (the terminal given back first);
 // returns once it is continued.
 void Suspend();

@@ -6,7 +6,8 @@
 # closed; the fatal signals (SIGSEGV, SIGABRT); a terminal type without
 # cursor addressing; no terminal at standard input or output. It also
 # stops the program (Ctrl+Z, SIGTSTP) from a shell with job control and
-# brings it back with fg. The shell in the terminal writes the exit
+# brings it back with fg, and makes one allocation fail after the main
+# dialog is shown (the test hook ZOLMA_TEST_ALLOC_FAIL of the program). The shell in the terminal writes the exit
 # status and the terminal's modes afterwards onto the screen as
 # "ENDE=N STTY=..." (and into a file, for the case whose terminal is
 # gone).
@@ -268,6 +269,104 @@ case_ctrl_z_stops_and_fg_brings_the_screen_back() {
   done
 }
 
+# One step of a session in which an allocation may fail: the keys given,
+# then either what they show, or the box "Nicht genug Speicher" (true), or
+# the end of the program (true).
+mem_step() {  # pattern, keys...
+  local want=$1
+  shift
+  keys "$@"
+  wait_true step_done "$want"
+  ! on_screen "Nicht genug Speicher" && ! test -s "$work/ende"
+}
+step_done() { on_screen "$1" || on_screen "Nicht genug Speicher" || test -s "$work/ende"; }
+
+# The session of the memory cases, a step at a time: a station typed and
+# taken with Enter, a second one, the distance computed with Alt+B, the
+# system menu opened and closed (F10), and Shift held and let go (F3) as
+# many times as given; false where a step met the box or the end.
+mem_session() {  # times F3 is pressed twice
+  local i
+  mem_step "Erlangen" 'Erlangen' && mem_step "Abgang: *Erlangen" Enter &&
+    mem_step "Bamberg" 'Bamberg' && mem_step "Ziel: *Bamberg" Enter &&
+    mem_step "Nach: *Bamberg  *[0-9][0-9]* km" M-b &&
+    mem_step "Pfeile=w" F10 && mem_step "Esc Esc=Ende" F10 || return 1
+  for ((i = 0; i < $1; i++)); do
+    mem_step "Umschalt gehalten" F3 && mem_step "^ Tab=Feld" F3 || return 1
+  done
+}
+
+# One allocation fails after the main dialog is shown: the n-th counted
+# from its first frame, for every n up to 40, then in steps growing by half
+# until the session no longer reaches n. Every run ends one of these ways,
+# the terminal restored each time:
+#   - the session as without a failure;
+#   - the box "Nicht genug Speicher" over the dialog, which goes on after
+#     it (Enter closes the box, Esc Esc then ends the program with 0);
+#   - the support runtime's own end for a list without memory (exit status
+#     153) with "nicht genug Speicher" on standard error.
+# Never "Fehler bei der Initialisierung", a signal or a raw terminal.
+case_memory_runs_out_after_the_main_dialog_is_shown() {
+  local n=1 runs=0 boxes=0 results=0 ends=0
+  while :; do
+    ZOLMA_TEST_ALLOC_FAIL=$n launch "$data" xterm-256color "" "$work/kein-cups.sock"
+    wait_for "Daten vom"
+    if mem_session 1; then
+      results=$((results + 1))
+    elif on_screen "Nicht genug Speicher"; then
+      boxes=$((boxes + 1))
+      keys Enter
+      wait_true eval '! on_screen "Nicht genug Speicher"'
+      wait_for "Daten vom"
+    fi
+    if [ -s "$work/ende" ]; then
+      ended_restored 153
+      on_stderr "zolma: nicht genug Speicher"
+      ends=$((ends + 1))
+    else
+      keys Escape Escape
+      ended_restored 0
+    fi
+    ! grep -q "Fehler bei der Initialisierung" "$work/stderr" ||
+      { echo "run $n: a failed start-up"; cat "$work/stderr"; return 1; }
+    runs=$((runs + 1))
+    grep -q "Allokation $n nicht erreicht" "$work/stderr" && break
+    ! grep -qv "nicht genug Speicher" "$work/stderr" ||
+      { echo "run $n, standard error:"; cat "$work/stderr"; return 1; }
+    end_case
+    if [ "$n" -lt 40 ]; then n=$((n + 1)); else n=$((n * 3 / 2)); fi
+  done
+  echo "$runs runs: $results without the box, $boxes with the box, $ends ended by the runtime"
+  [ "$boxes" -gt 0 ] || { echo "no run met the box"; return 1; }
+}
+
+# Drawing allocates nothing that grows with the frames drawn: the session
+# with ten times as many frames (Shift held and let go, the terminal
+# resized and back) counts as many allocations as with one.
+case_frames_allocate_nothing() {
+  local frames count=()
+  for frames in 1 10; do
+    ZOLMA_TEST_ALLOC_FAIL=999999999 launch "$data" xterm-256color "" "$work/kein-cups.sock"
+    wait_for "Daten vom"
+    mem_session "$frames"
+    if [ "$frames" -gt 1 ]; then
+      tmux -L "$sock" resize-window -t "$session" -x 100 -y 30
+      wait_true eval '[ "$(flag window_width)" = 100 ]'
+      mem_step "Umschalt gehalten" F3 && mem_step "^ Tab=Feld" F3
+      tmux -L "$sock" resize-window -t "$session" -x 80 -y 24
+      wait_true eval '[ "$(flag window_width)" = 80 ]'
+      mem_step "Umschalt gehalten" F3 && mem_step "^ Tab=Feld" F3
+    fi
+    keys Escape Escape
+    ended_restored 0
+    count+=("$(sed -n 's/.*nicht erreicht (\([0-9]*\) gezaehlt).*/\1/p' "$work/stderr")")
+    end_case
+  done
+  echo "allocations: ${count[0]} with one frame of each kind, ${count[1]} with ten"
+  [ -n "${count[0]}" ] && [ "${count[0]}" = "${count[1]}" ] ||
+    { echo "drawing more frames allocated more"; return 1; }
+}
+
 # A printout waits for a print service that does not answer: the status
 # line says so; SIGTERM then ends the wait, the page goes to the file
 # printer whole, and the program ends by SIGTERM.
@@ -357,6 +456,8 @@ cases=(
   signals_end_it_with_the_terminal_restored
   fatal_signals_give_the_terminal_back
   ctrl_z_stops_and_fg_brings_the_screen_back
+  memory_runs_out_after_the_main_dialog_is_shown
+  frames_allocate_nothing
   signal_while_the_print_service_keeps_it_waiting
   print_service_that_never_answers
   closed_terminal_ends_it
