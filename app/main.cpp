@@ -26,7 +26,6 @@
 #include "platform/ui/cursesui.h"
 #include "platform/ui/uihost.h"
 #include "support/utend.h"
-#include "support/utlist.h"
 
 #if defined(ZOLMA_ALLOCFAIL_HOOK) && ZOLMA_ALLOCFAIL_HOOK
 #include <cstdlib>
@@ -62,9 +61,9 @@ void prepareLastWords(const char* kopf) {
 
 void writeLine(const char* line) { (void)!::write(STDERR_FILENO, line, std::strlen(line)); }
 
-void lastWords(int code) {
+void lastWords(bool noMemory) {
   CursesHost::GiveBackTerminal();
-  if (code != kUtListOutOfMemoryExit) return;
+  if (!noMemory) return;
   if (theApp.ImStart()) writeLine(g_startLines);
   writeLine(g_memoryLine);
 }
@@ -72,7 +71,9 @@ void lastWords(int code) {
 #if defined(ZOLMA_ALLOCFAIL_HOOK) && ZOLMA_ALLOCFAIL_HOOK
 // Test hook of a build with the allocation-failure library linked in:
 // ZOLMA_TEST_ALLOC_FAIL=n fails the n-th allocation counted from the main
-// dialog's first frame on, once. When the program ends without having
+// dialog's first frame on, once; ZOLMA_TEST_ALLOC_FAIL_START=n the n-th
+// counted from the start of the program (the terminal's set-up and the
+// application's start-up). When the program ends without having
 // come that far, it says so on standard error with the count it reached,
 // so that a test walking over n knows where to stop (and a test that
 // names an n too large to reach learns how many allocations a session
@@ -85,9 +86,14 @@ void armAtFirstFrame() {
 }
 
 void allocFailHookStart() {
-  const char* n = std::getenv("ZOLMA_TEST_ALLOC_FAIL");
+  const char* atStart = std::getenv("ZOLMA_TEST_ALLOC_FAIL_START");
+  const char* n = atStart ? atStart : std::getenv("ZOLMA_TEST_ALLOC_FAIL");
   g_allocFailAt = n ? std::atol(n) : 0;
-  if (g_allocFailAt > 0) CursesTestSetFrameHook(armAtFirstFrame);
+  if (g_allocFailAt <= 0) return;
+  if (atStart)
+    allocfail::Arm(g_allocFailAt);
+  else
+    CursesTestSetFrameHook(armAtFirstFrame);
 }
 
 void allocFailHookEnd() {
@@ -112,10 +118,10 @@ int main(int argc, char** argv) {
     name = programmName(argc, argv);
     kopf = name.c_str();
     AfxSetAppName(kopf);
-    CursesHost host;
     prepareLastWords(kopf);
     UtSetLastWords(lastWords);
     allocFailHookStart();
+    CursesHost host;
     host.setNoteSource(PrTakeDocumentNote);  // the status line names a printout's place
     // and says when the print service keeps it waiting
     PrSetWaitHook([&host](const std::string& note) { return host.WaitNote(note); });

@@ -12,6 +12,7 @@
 #include "common/dtacc/dm/dm.h"
 #include "common/dtacc/dm/dm_fehl.h"
 #include "common/dtacc/dm/dmbase.h"
+#include "engine/eb.h"
 #include "msgtext/msgformat.h"
 #include "support/utday.h"
 
@@ -129,9 +130,14 @@ std::string meldungstext(const Meldungskontext* m) {
   return din66003Ascii(t);
 }
 
-// True for the table manager's message that memory ran out ("DZ" 1015).
+// True for a message that memory ran out: the table manager's ("DZ"
+// 1015) or the engine's ("EB" 1000).
 bool speichermangel(const Meldungskontext* m) {
-  return m != nullptr && std::memcmp(m->SS_id, kMsgSsTable, 2) == 0 && m->Meldungsnummer == kDzNoMemory;
+  if (m == nullptr) return false;
+  auto ist = [m](const char* ss, std::uint16_t nummer) {
+    return std::memcmp(m->SS_id, ss, 2) == 0 && m->Meldungsnummer == nummer;
+  };
+  return ist(kMsgSsTable, kDzNoMemory) || ist(kMsgSsEngine, kEbMsgKeinSpeicher);
 }
 
 }  // namespace

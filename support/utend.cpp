@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 namespace {
-void (*g_lastWords)(int) = nullptr;
+void (*g_lastWords)(bool) = nullptr;
 }  // namespace
 
-void UtSetLastWords(void (*lastWords)(int)) { g_lastWords = lastWords; }
+void UtSetLastWords(void (*lastWords)(bool)) { g_lastWords = lastWords; }
 
-void UtEndProcess(int code) {
+void UtEndProcess(int code, bool noMemory) {
   std::fflush(nullptr);
-  if (g_lastWords) g_lastWords(code);
+  if (g_lastWords) g_lastWords(noMemory);
   std::_Exit(code);
 }

@@ -10,11 +10,11 @@
 #ifndef ZOLMA_SUPPORT_UTEND_H
 #define ZOLMA_SUPPORT_UTEND_H
 
-// Sets the function run before an abrupt end, with the exit code the
-// process ends with; null: none (the default).
-void UtSetLastWords(void (*lastWords)(int code));
+// Sets the function run before an abrupt end, told whether memory ran
+// out; null: none (the default).
+void UtSetLastWords(void (*lastWords)(bool noMemory));
 
 // Ends the process with `code`: flush, last words, _Exit.
-[[noreturn]] void UtEndProcess(int code);
+[[noreturn]] void UtEndProcess(int code, bool noMemory);
 
 #endif  // ZOLMA_SUPPORT_UTEND_H

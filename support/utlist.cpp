@@ -27,7 +27,7 @@ constexpr std::uint64_t kMaxElements = 0x7FFFFFFFu;
 
 [[noreturn]] void OutOfMemory(const char* line) {
   UtLogWrite(4, "%s", line);
-  UtEndProcess(kUtListOutOfMemoryExit);
+  UtEndProcess(kUtListOutOfMemoryExit, true);
 }
 
 [[noreturn]] void ReallocFailed() {

@@ -494,14 +494,16 @@ void setUpScreen() {
 
 CursesHost::CursesHost() {
   // Everything that may fail comes before the terminal is taken over, so
-  // that a failure leaves it as it was.
+  // that a failure leaves it as it was; what fails after it gives the
+  // terminal back before it goes on.
   setLocale();
   std::string codeset = TermCodeset();
   auto out = std::make_unique<TermOutput>(codeset);
   auto in = std::make_unique<TermInput>(codeset);
-  TermScrollGlyphs bar = TermScrollBarGlyphs(codeset);
+  bar_ = TermScrollBarGlyphs(codeset);
   auto keys = std::make_unique<TermKeyReader>(cursesUnit, *in);
   auto hints = std::make_unique<TermHints>();
+  auto painter = std::make_unique<TermPainter>(*out, bar_, layout_);
   // The handlers come first, so that the curses library keeps its own
   // (which would end or stop the program at once) out of their way.
   if (!procsig::Catch())
@@ -516,6 +518,7 @@ CursesHost::CursesHost() {
   try {
     screen_ = openTerminal();
     prepareSignalStrings();
+    setUpScreen();
   } catch (...) {
     if (screen_) {
       endwin();
@@ -528,10 +531,8 @@ CursesHost::CursesHost() {
   out_ = std::move(out);
   in_ = std::move(in);
   keys_ = std::move(keys);
-  bar_ = std::move(bar);
   hints_ = std::move(hints);
-  painter_ = std::make_unique<TermPainter>(*out_, bar_, layout_);
-  setUpScreen();
+  painter_ = std::move(painter);
   previous_ = AfxSetHost(this);
 }
 

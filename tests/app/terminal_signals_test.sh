@@ -340,6 +340,57 @@ case_memory_runs_out_after_the_main_dialog_is_shown() {
   [ "$boxes" -gt 0 ] || { echo "no run met the box"; return 1; }
 }
 
+# One allocation fails while the program starts: the n-th counted from
+# its start, for every n up to 40, then in steps growing by a third until
+# the program no longer reaches n. A start-up that fails ends with status
+# 1 (or the runtime's own 153) and names memory, after "Fehler bei der
+# Initialisierung"; one that gets through shows the dialog (with the box
+# "Nicht genug Speicher" where the failure fell into it), which Esc Esc
+# ends. The terminal is restored every time.
+case_memory_runs_out_at_start_up() {
+  local n=1 runs=0 failed=0 st
+  while :; do
+    ZOLMA_TEST_ALLOC_FAIL_START=$n launch "$data" xterm-256color "" "$work/kein-cups.sock"
+    rm -f "$work/lief"
+    wait_true mem_start_answered
+    st=$(cat "$work/ende")
+    case "$st" in
+      0) ;;
+      1 | 153) on_stderr "zolma: nicht genug Speicher" ;;
+      *) echo "run $n ended with $st"; cat "$work/stderr"; return 1 ;;
+    esac
+    if [ "$st" != 0 ] && [ ! -e "$work/lief" ]; then
+      on_stderr "zolma: Fehler bei der Initialisierung"
+      failed=$((failed + 1))
+    elif grep -q "Fehler bei der Initialisierung" "$work/stderr"; then
+      echo "run $n: the dialog ran, yet a failed start-up"; cat "$work/stderr"; return 1
+    fi
+    ended_restored "$st"
+    runs=$((runs + 1))
+    grep -q "Allokation $n nicht erreicht" "$work/stderr" && break
+    end_case
+    if [ "$n" -lt 40 ]; then n=$((n + 1)); else n=$((n * 4 / 3)); fi
+  done
+  echo "$runs runs, $failed failed start-ups"
+  [ "$failed" -gt 0 ] || { echo "no start-up failed"; return 1; }
+}
+# The program has ended, or is answered once: a message box (the failed
+# start-up's, or "Nicht genug Speicher") with Enter, the main dialog with
+# Esc Esc (noted in $work/lief: the start-up got through). True once it
+# has ended.
+mem_start_answered() {
+  test -s "$work/ende" && return 0
+  if on_screen "Enter=OK"; then
+    keys Enter
+    wait_true eval 'test -s "$work/ende" || ! on_screen "Enter=OK"'
+  elif on_screen "Esc Esc=Ende"; then
+    : >"$work/lief"
+    keys Escape Escape
+    wait_true eval 'test -s "$work/ende" || ! on_screen "Esc Esc=Ende"'
+  fi
+  return 1
+}
+
 # Drawing allocates nothing that grows with the frames drawn: the session
 # with ten times as many frames (Shift held and let go, the terminal
 # resized and back) counts as many allocations as with one.
@@ -458,6 +509,7 @@ cases=(
   ctrl_z_stops_and_fg_brings_the_screen_back
   memory_runs_out_after_the_main_dialog_is_shown
   frames_allocate_nothing
+  memory_runs_out_at_start_up
   signal_while_the_print_service_keeps_it_waiting
   print_service_that_never_answers
   closed_terminal_ends_it
