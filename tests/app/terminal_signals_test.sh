@@ -296,10 +296,25 @@ mem_session() {  # times F3 is pressed twice
   done
 }
 
+# Walks over the allocation that fails: one run of the function given for
+# every n up to 40, then in steps growing by a third, with the program's
+# test hook (the variable given) set to n, until a run no longer reaches
+# n. The function gets n.
+mem_walk() {  # hook variable, function for one run
+  local n=1
+  while :; do
+    declare -gx "$1=$n"
+    "$2" "$n"
+    unset "$1"
+    grep -q "Allokation $n nicht erreicht" "$work/stderr" && return 0
+    end_case
+    if [ "$n" -lt 40 ]; then n=$((n + 1)); else n=$((n * 4 / 3)); fi
+  done
+}
+
 # One allocation fails after the main dialog is shown: the n-th counted
-# from its first frame, for every n up to 40, then in steps growing by half
-# until the session no longer reaches n. Every run ends one of these ways,
-# the terminal restored each time:
+# from its first frame (ZOLMA_TEST_ALLOC_FAIL). Every run ends one of these
+# ways, the terminal restored each time:
 #   - the session as without a failure;
 #   - the box "Nicht genug Speicher" over the dialog, which goes on after
 #     it (Enter closes the box, Esc Esc then ends the program with 0);
@@ -307,72 +322,68 @@ mem_session() {  # times F3 is pressed twice
 #     153) with "nicht genug Speicher" on standard error.
 # Never "Fehler bei der Initialisierung", a signal or a raw terminal.
 case_memory_runs_out_after_the_main_dialog_is_shown() {
-  local n=1 runs=0 boxes=0 results=0 ends=0
-  while :; do
-    ZOLMA_TEST_ALLOC_FAIL=$n launch "$data" xterm-256color "" "$work/kein-cups.sock"
-    wait_for "Daten vom"
-    if mem_session 1; then
-      results=$((results + 1))
-    elif on_screen "Nicht genug Speicher"; then
-      boxes=$((boxes + 1))
-      keys Enter
-      wait_true eval '! on_screen "Nicht genug Speicher"'
-      wait_for "Daten vom"
-    fi
-    if [ -s "$work/ende" ]; then
-      ended_restored 153
-      on_stderr "zolma: nicht genug Speicher"
-      ends=$((ends + 1))
-    else
-      keys Escape Escape
-      ended_restored 0
-    fi
-    ! grep -q "Fehler bei der Initialisierung" "$work/stderr" ||
-      { echo "run $n: a failed start-up"; cat "$work/stderr"; return 1; }
-    runs=$((runs + 1))
-    grep -q "Allokation $n nicht erreicht" "$work/stderr" && break
-    ! grep -qv "nicht genug Speicher" "$work/stderr" ||
-      { echo "run $n, standard error:"; cat "$work/stderr"; return 1; }
-    end_case
-    if [ "$n" -lt 40 ]; then n=$((n + 1)); else n=$((n * 3 / 2)); fi
-  done
+  runs=0 boxes=0 results=0 ends=0
+  mem_walk ZOLMA_TEST_ALLOC_FAIL mem_dialog_run
   echo "$runs runs: $results without the box, $boxes with the box, $ends ended by the runtime"
   [ "$boxes" -gt 0 ] || { echo "no run met the box"; return 1; }
 }
+mem_dialog_run() {  # n
+  launch "$data" xterm-256color "" "$work/kein-cups.sock"
+  wait_for "Daten vom"
+  if mem_session 1; then
+    results=$((results + 1))
+  elif on_screen "Nicht genug Speicher"; then
+    boxes=$((boxes + 1))
+    keys Enter
+    wait_true eval '! on_screen "Nicht genug Speicher"'
+    wait_for "Daten vom"
+  fi
+  if [ -s "$work/ende" ]; then
+    ended_restored 153
+    on_stderr "zolma: nicht genug Speicher"
+    ends=$((ends + 1))
+  else
+    keys Escape Escape
+    ended_restored 0
+  fi
+  runs=$((runs + 1))
+  ! grep -q "Fehler bei der Initialisierung" "$work/stderr" ||
+    { echo "run $1: a failed start-up"; cat "$work/stderr"; return 1; }
+  ! grep -v -e "nicht genug Speicher" -e "nicht erreicht" "$work/stderr" ||
+    { echo "run $1: more on standard error"; return 1; }
+}
 
 # One allocation fails while the program starts: the n-th counted from
-# its start, for every n up to 40, then in steps growing by a third until
-# the program no longer reaches n. A start-up that fails ends with status
-# 1 (or the runtime's own 153) and names memory, after "Fehler bei der
-# Initialisierung"; one that gets through shows the dialog (with the box
-# "Nicht genug Speicher" where the failure fell into it), which Esc Esc
+# its start (ZOLMA_TEST_ALLOC_FAIL_START). A start-up that fails ends with
+# status 1 (or the runtime's own 153) and names memory, after "Fehler bei
+# der Initialisierung"; one that gets through shows the dialog (with the
+# box "Nicht genug Speicher" where the failure fell into it), which Esc Esc
 # ends. The terminal is restored every time.
 case_memory_runs_out_at_start_up() {
-  local n=1 runs=0 failed=0 st
-  while :; do
-    ZOLMA_TEST_ALLOC_FAIL_START=$n launch "$data" xterm-256color "" "$work/kein-cups.sock"
-    rm -f "$work/lief"
-    wait_true mem_start_answered
-    st=$(cat "$work/ende")
-    case "$st" in
-      0) ;;
-      1 | 153) on_stderr "zolma: nicht genug Speicher" ;;
-      *) echo "run $n ended with $st"; cat "$work/stderr"; return 1 ;;
-    esac
-    if [ "$st" != 0 ] && [ ! -e "$work/lief" ]; then
-      on_stderr "zolma: Fehler bei der Initialisierung"
-      failed=$((failed + 1))
-    elif grep -q "Fehler bei der Initialisierung" "$work/stderr"; then
-      echo "run $n: the dialog ran, yet a failed start-up"; cat "$work/stderr"; return 1
-    fi
-    ended_restored "$st"
-    runs=$((runs + 1))
-    grep -q "Allokation $n nicht erreicht" "$work/stderr" && break
-    end_case
-    if [ "$n" -lt 40 ]; then n=$((n + 1)); else n=$((n * 4 / 3)); fi
-  done
+  runs=0 failed=0
+  mem_walk ZOLMA_TEST_ALLOC_FAIL_START mem_start_run
   echo "$runs runs, $failed failed start-ups"
   [ "$failed" -gt 0 ] || { echo "no start-up failed"; return 1; }
+}
+mem_start_run() {  # n
+  local st
+  launch "$data" xterm-256color "" "$work/kein-cups.sock"
+  rm -f "$work/lief"
+  wait_true mem_start_answered
+  st=$(cat "$work/ende")
+  case "$st" in
+    0) ;;
+    1 | 153) on_stderr "zolma: nicht genug Speicher" ;;
+    *) echo "run $1 ended with $st"; cat "$work/stderr"; return 1 ;;
+  esac
+  if [ "$st" != 0 ] && [ ! -e "$work/lief" ]; then
+    on_stderr "zolma: Fehler bei der Initialisierung"
+    failed=$((failed + 1))
+  elif grep -q "Fehler bei der Initialisierung" "$work/stderr"; then
+    echo "run $1: the dialog ran, yet a failed start-up"; cat "$work/stderr"; return 1
+  fi
+  ended_restored "$st"
+  runs=$((runs + 1))
 }
 # The program has ended, or is answered once: a message box (the failed
 # start-up's, or "Nicht genug Speicher") with Enter, the main dialog with
