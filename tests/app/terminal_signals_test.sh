@@ -199,37 +199,33 @@ shell_has_the_terminal() {
 # given back, then the program ended by that signal (the shell's 128 + N),
 # with nothing on standard error; SIGHUP here with the terminal still open.
 case_signals_end_it_with_the_terminal_restored() {
-  local sig n
+  local sig
   for sig in INT TERM HUP QUIT; do
-    echo "-- SIG$sig"
-    n=$(kill -l "$sig")
-    launch "$data" xterm-256color "" "$work/kein-cups.sock"
-    wait_for "Daten vom"
-    wait_true test -s "$work/pid"
-    keys 'Bamberg'
-    wait_for "Bamberg"
-    kill -"$sig" "$(cat "$work/pid")"
-    ended_restored $((128 + n))
+    killed_while_typing "$sig"
     [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; return 1; }
     end_case
   done
+}
+# The program, with a name typed, is sent the signal given: it ends by it
+# (the shell's 128 + N) with the terminal restored.
+killed_while_typing() {  # signal
+  echo "-- SIG$1"
+  launch "$data" xterm-256color "" "$work/kein-cups.sock"
+  wait_for "Daten vom"
+  wait_true test -s "$work/pid"
+  keys 'Bamberg'
+  wait_for "Bamberg"
+  kill -"$1" "$(cat "$work/pid")"
+  ended_restored $((128 + $(kill -l "$1")))
 }
 
 # A fatal signal, sent from outside as a crash would raise it: the program
 # gives the terminal back as it found it and dies by that signal (the
 # shell's 128 + N; core files are switched off in the pane).
 case_fatal_signals_give_the_terminal_back() {
-  local sig n
+  local sig
   for sig in SEGV ABRT; do
-    echo "-- SIG$sig"
-    n=$(kill -l "$sig")
-    launch "$data" xterm-256color "" "$work/kein-cups.sock"
-    wait_for "Daten vom"
-    wait_true test -s "$work/pid"
-    keys 'Bamberg'
-    wait_for "Bamberg"
-    kill -"$sig" "$(cat "$work/pid")"
-    ended_restored $((128 + n))
+    killed_while_typing "$sig"
     end_case
   done
 }
