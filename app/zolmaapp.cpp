@@ -140,8 +140,8 @@ BOOL CZOLMAApp::InitInstance() {
   const bool nachStart = ohneSpeicher && m_bOhneSpeicherBox;
   try {
     m_bericht = ohneSpeicher ? ZolmaSpeicherBericht(!nachStart)
-                             : ZolmaStartBericht(frame.received, m_bImStart ? ZolmaUrsache() : nullptr,
-                                                 m_bImStart);
+                             : ZolmaStartBericht(frame.received,
+                                                 m_bImStart ? ZolmaUrsache() : nullptr, m_bImStart);
   } catch (const std::bad_alloc&) {
     // Without memory for the report, main names the reason itself.
     m_bericht.clear();

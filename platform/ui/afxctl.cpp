@@ -203,13 +203,13 @@ void drawPicture(ControlView& v, ControlState& c) { v.DrawPicture(c); }
 
 // One entry a kind, in the order of CtlClass.
 const ControlKind kKinds[] = {
-    {noKey, noChar, noClick, drawLabel, noAt, 0, false},              // Static
-    {editKey, editChar, editClick, drawEdit, editAt, 0, false},       // Edit
-    {buttonKey, noChar, buttonClick, drawButton, noAt, 0, false},     // Button
-    {listKey, listChar, listClick, drawListBox, listAt, 0, true},     // ListBox
-    {listKey, listChar, listClick, drawListView, listAt, 1, true},    // ListView
-    {noKey, noChar, noClick, drawPicture, noAt, 0, false},            // Bitmap
-    {noKey, noChar, noClick, drawPicture, noAt, 0, false},            // Icon
+    {noKey, noChar, noClick, drawLabel, noAt, 0, false, false},           // Static
+    {editKey, editChar, editClick, drawEdit, editAt, 0, false, true},     // Edit
+    {buttonKey, noChar, buttonClick, drawButton, noAt, 0, false, true},   // Button
+    {listKey, listChar, listClick, drawListBox, listAt, 0, true, true},   // ListBox
+    {listKey, listChar, listClick, drawListView, listAt, 1, true, true},  // ListView
+    {noKey, noChar, noClick, drawPicture, noAt, 0, false, false},         // Bitmap
+    {noKey, noChar, noClick, drawPicture, noAt, 0, false, false},         // Icon
 };
 static_assert(std::size(kKinds) == static_cast<size_t>(CtlClass::Icon) + 1);
 

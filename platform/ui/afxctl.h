@@ -63,6 +63,9 @@ struct ControlKind {
   // down over the rows of its height, other controls take one row.
   int headingRows;
   bool tall;
+  // Takes the focus on Tab (fields, lists and buttons; not labels and
+  // pictures).
+  bool tabStop;
 };
 
 // The table entry of a kind of control (labels and pictures take no input).

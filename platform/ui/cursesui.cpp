@@ -150,7 +150,8 @@ std::string_view escapeAction(const Stack& stack, std::string& scratch) {
     TermStripAmp(cancel->text, scratch);
     return scratch;
   }
-  return "schlie\xDF" "en";
+  return "schlie\xDF"
+         "en";
 }
 
 // F2 (Ctrl+Enter) opens the station picker from a field of the main window.
@@ -189,7 +190,8 @@ const KeyBinding kKeys[] = {
 // or a key that does nothing).
 const KeyBinding* bindingOf(const Key& k) {
   for (const auto& b : kKeys) {
-    bool match = b.job == KeyJob::AccessKey ? k.alt : !k.alt && b.isKey == k.isKey && b.code == k.code;
+    bool match =
+        b.job == KeyJob::AccessKey ? k.alt : !k.alt && b.isKey == k.isKey && b.code == k.code;
     if (match) return &b;
   }
   return nullptr;
@@ -293,7 +295,9 @@ std::vector<CMenu::Item> menuItems(CDialog& d) {
   std::vector<CMenu::Item> items;
   for (const auto& it : d.systemMenu().items())
     if (!(it.flags & MF_SEPARATOR)) items.push_back(it);
-  items.push_back(CMenu::Item{MF_STRING, SC_CLOSE, "Schlie\xDF" "en"});
+  items.push_back(CMenu::Item{MF_STRING, SC_CLOSE,
+                              "Schlie\xDF"
+                              "en"});
   return items;
 }
 

@@ -165,7 +165,8 @@ int TermPainter::labelShift(const ControlState& c) {
   TermCell r = TermCellOf(*frame_, c);
   int next = nextColumnRight(c, r);
   if (next <= 0) return 0;
-  int shown = (c.style & SS_NOPREFIX) ? Cells(c.text) : (TermStripAmp(c.text, caption_), Cells(caption_));
+  int shown =
+      (c.style & SS_NOPREFIX) ? Cells(c.text) : (TermStripAmp(c.text, caption_), Cells(caption_));
   return std::clamp(r.col + shown - (next - 1), 0, r.col - TermInnerLeft(*frame_));
 }
 
@@ -216,7 +217,8 @@ int TermPainter::EditIndexAt(const ControlState& c, int col) {
   size_t i = editScroll(c, r.width);
   int x = r.col;
   while (i < c.text.size()) {
-    int w = out_.CellsOf(static_cast<unsigned char>(c.text[i]));  // an umlaut may take two cells in ASCII
+    int w = out_.CellsOf(
+        static_cast<unsigned char>(c.text[i]));  // an umlaut may take two cells in ASCII
     if (col < x + w) break;
     x += w;
     ++i;
@@ -393,9 +395,9 @@ void TermPainter::drawTooSmall(const TermFrame& f) {
   std::snprintf(have, sizeof have, "%d x %d", COLS, LINES);
   const std::string_view kNewRow;  // starts a row of its own
   const std::string_view words[] = {
-      "Das",   "Terminal", "ist",     "zu",  "klein:",    need,    "Zeichen",
-      "werden", "gebraucht,", have,   "sind", "da.",      "Bitte", kBitte,
-      kNewRow, "Strg+C",   "beendet", "das", "Programm."};
+      "Das",    "Terminal",   "ist",     "zu",   "klein:",   need,    "Zeichen",
+      "werden", "gebraucht,", have,      "sind", "da.",      "Bitte", kBitte,
+      kNewRow,  "Strg+C",     "beendet", "das",  "Programm."};
   // Twice over the words: the rows are counted, then drawn centred.
   int count = 0;
   for (int pass = 0; pass < 2; ++pass) {
@@ -503,7 +505,8 @@ void TermPainter::DrawMenu(CDialog& d, const std::vector<CMenu::Item>& items, in
     put(top + 1 + static_cast<int>(i), left + 2, caption_, w - 1);
     attroff(A_REVERSE);
   }
-  static const std::string kKeys = Utf8ToCp1252(" Pfeile=wählen  Enter=ausführen  F10/Esc Esc=zurück");
+  static const std::string kKeys =
+      Utf8ToCp1252(" Pfeile=wählen  Enter=ausführen  F10/Esc Esc=zurück");
   DrawStatus(kKeys);
 }
 

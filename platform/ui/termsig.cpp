@@ -49,7 +49,6 @@ void writeAll(const char* p, size_t n) {
   }
 }
 
-
 void setAction(int sig, void (*handler)(int), int flags) {
   struct sigaction sa {};
   sa.sa_handler = handler;

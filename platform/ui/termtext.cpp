@@ -244,7 +244,7 @@ TermScrollGlyphs TermScrollBarGlyphs(const std::string& codeset) {
     ob = fb;
   };
   TermScrollGlyphs g;
-  pair("\xE2\x86\x91", "\xE2\x86\x93", "^", "v", g.up, g.down);     // arrows up, down
+  pair("\xE2\x86\x91", "\xE2\x86\x93", "^", "v", g.up, g.down);      // arrows up, down
   pair("\xE2\x96\x92", "\xE2\x96\x88", ":", "#", g.track, g.thumb);  // shade, full block
   iconv_close(cd);
   return g;

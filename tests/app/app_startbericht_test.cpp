@@ -89,8 +89,8 @@ TEST(AppStartbericht, MemoryMessagesAddTheProgramsMemoryLine) {
     const Meldungskontext* ursache;
     bool nennt;
   } cases[] = {
-      {dz1015.m, nullptr, true},  {kb.m, dz1015.m, true}, {kb.m, eb1000.m, true},
-      {eb1000.m, nullptr, true},  {kb.m, dz1013.m, false}, {dz1013.m, dz1015.m, false},
+      {dz1015.m, nullptr, true}, {kb.m, dz1015.m, true},  {kb.m, eb1000.m, true},
+      {eb1000.m, nullptr, true}, {kb.m, dz1013.m, false}, {dz1013.m, dz1015.m, false},
   };
   for (const auto& k : cases) {
     Lines l = ZolmaStartBericht(k.empfangen, k.ursache, false);

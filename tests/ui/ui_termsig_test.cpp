@@ -3,8 +3,8 @@
 // standard output is a pipe here), the crash file removed, the program
 // ended by the signal itself; a stop that writes the leave string, stops,
 // and on continuing writes the enter string and asks for a whole redraw.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -90,7 +90,7 @@ TEST(UiTermSig, FatalSignalGivesTheTerminalBackRemovesTheCrashFileAndDies) {
   const struct {
     int sig;
     bool fault;  // raised by the fault itself, not by raise
-  } cases[] = {{SIGSEGV, false}, {SIGBUS, false}, {SIGFPE, false},
+  } cases[] = {{SIGSEGV, false}, {SIGBUS, false},  {SIGFPE, false},
                {SIGILL, false},  {SIGABRT, false}, {SIGSEGV, true}};
   for (const auto& k : cases) {
     SCOPED_TRACE(strsignal(k.sig));
