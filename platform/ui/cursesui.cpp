@@ -59,7 +59,7 @@ int cursesUnit(int waitMs) {
     }
     c = getch();
     if (c == ERR && ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) &&
-        termsig::TerminalGone()) {
+        procsig::TerminalGone()) {
       // The terminal was closed: the program ends as by the hang-up's
       // signal, whether or not that reaches it.
       procsig::NoteEndSignal(SIGHUP);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,13 @@ void NoteEndSignal(int sig) {
 }
 
 int WakeFd() { return g_wake[0]; }
+
+bool TerminalGone() {
+  termios t;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO})
+    if (::tcgetattr(fd, &t) != 0 && errno == EIO) return true;
+  return false;
+}
 
 void SetCrashUnlink(const char* path) {
   g_crashSet = 0;

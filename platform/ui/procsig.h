@@ -32,6 +32,11 @@ void NoteEndSignal(int sig);
 // noted; -1 outside Catch/Release.
 int WakeFd();
 
+// True when the program's terminal (standard input or output) has been
+// hung up (closed): it answers nothing but EIO. A closed terminal ends the
+// program as SIGHUP does, whether or not that signal reaches it.
+bool TerminalGone();
+
 // The file that the fatal-signal handler removes; copied into static
 // storage (a path longer than the storage is not kept). nullptr clears.
 void SetCrashUnlink(const char* path);

@@ -202,7 +202,7 @@ void* TermTakeOver() {
 void TermGiveBack(void* screen) {
   // A terminal that was closed gets nothing more: the screen's last
   // words go nowhere.
-  if (procsig::EndSignal() && termsig::TerminalGone()) {
+  if (procsig::EndSignal() && procsig::TerminalGone()) {
     int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
       ::dup2(null, STDOUT_FILENO);

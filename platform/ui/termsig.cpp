@@ -34,6 +34,12 @@ volatile sig_atomic_t g_strings = 0;
 volatile sig_atomic_t g_resumed = 0;
 int g_resume[2] = {-1, -1};
 volatile sig_atomic_t g_caught = 0;
+// The process that took the terminal. A child it forks (the print work)
+// inherits the handlers but not the terminal: it gives nothing back and
+// takes nothing again, so that its crash or stop leaves the program's
+// screen alone.
+volatile pid_t g_owner = 0;
+bool owner() { return ::getpid() == g_owner; }
 
 // A stack of its own for the fatal-signal handler, so that a stack that
 // ran over still gets the terminal back.
@@ -69,8 +75,9 @@ void onFatal(int sig) {
 
 void onStop(int) {
   int saved = errno;
+  const bool mine = owner();
   termios programModes;
-  bool haveModes = ::tcgetattr(STDIN_FILENO, &programModes) == 0;
+  bool haveModes = mine && ::tcgetattr(STDIN_FILENO, &programModes) == 0;
   GiveBack();
   // Stopped by the default action of the signal, here; continued, the
   // raise returns.
@@ -82,12 +89,13 @@ void onStop(int) {
   (void)::raise(SIGTSTP);
   setAction(SIGTSTP, onStop, 0);
   if (haveModes) (void)::tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
-  if (g_strings) writeAll(g_enter, g_enterLen);
+  if (mine && g_strings) writeAll(g_enter, g_enterLen);
   errno = saved;
 }
 
 // Continued, after a stop by any signal: the screen is drawn anew.
 void onContinue(int) {
+  if (!owner()) return;
   int saved = errno;
   g_resumed = 1;
   if (g_resume[1] >= 0) (void)!::write(g_resume[1], "", 1);
@@ -102,7 +110,7 @@ void keep(char* to, size_t& len, size_t room, const std::string& s) {
 }  // namespace
 
 void GiveBack() {
-  if (!g_caught) return;
+  if (!g_caught || !owner()) return;
   if (g_strings) writeAll(g_leave, g_leaveLen);
   if (g_haveModes) (void)::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_shellModes);
 }
@@ -110,6 +118,7 @@ void GiveBack() {
 bool Catch() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  g_owner = ::getpid();
   g_haveModes = ::tcgetattr(STDIN_FILENO, &g_shellModes) == 0;
   g_resume[0] = fds[0];
   g_resume[1] = fds[1];
@@ -167,12 +176,5 @@ bool TakeResumed() {
 }
 
 int ResumeFd() { return g_resume[0]; }
-
-bool TerminalGone() {
-  termios t;
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO})
-    if (::tcgetattr(fd, &t) != 0 && errno == EIO) return true;
-  return false;
-}
 
 }  // namespace termsig

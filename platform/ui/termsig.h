@@ -16,6 +16,9 @@
 //     screen anew (Resumed). SIGTTOU and SIGTTIN keep their default action:
 //     a program continued in the background stops as soon as it touches
 //     the terminal, until it is brought to the foreground.
+// Only the process that took the terminal gives it back: a child it forks
+// (the print work) dies or stops without touching the program's screen
+// (the crash file is still removed).
 // The handlers use async-signal-safe calls only (tcsetattr, write, unlink,
 // sigaction, raise); everything they write is prepared in advance.
 #ifndef ZOLMA_PLATFORM_UI_TERMSIG_H
@@ -51,10 +54,6 @@ bool TakeResumed();
 // Readable once the program was continued, so that a wait for input ends
 // and the screen is drawn anew; -1 outside Catch/Release.
 int ResumeFd();
-
-// True when the terminal has been hung up (closed): it answers nothing
-// but EIO, and nothing more is written to it.
-bool TerminalGone();
 
 }  // namespace termsig
 

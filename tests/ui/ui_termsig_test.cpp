@@ -115,6 +115,35 @@ TEST(UiTermSig, FatalSignalGivesTheTerminalBackRemovesTheCrashFileAndDies) {
   }
 }
 
+// A child of the process that took the terminal (the print work) that
+// crashes dies by its signal and removes the crash file, but leaves the
+// terminal to its parent: no leave string.
+TEST(UiTermSig, ACrashingChildLeavesTheTerminalToItsParent) {
+  tempdir::Folder dir("termsig");
+  const std::string crash = dir.str() + "/.zolma-2-1.tmp";
+  std::ofstream(crash) << "half a page";
+  Child child([&] {
+    if (!termsig::Catch()) ::_exit(2);
+    termsig::SetScreenStrings("<leave>", "<enter>");
+    pid_t work = ::fork();
+    if (work == 0) {
+      procsig::SetCrashUnlink(crash.c_str());
+      ::raise(SIGSEGV);
+      ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(work, &status, 0);
+    bool died = WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+    (void)!::write(STDOUT_FILENO, died ? "died" : "lives", died ? 4 : 5);
+    ::_exit(0);
+  });
+  ASSERT_GT(child.pid(), 0);
+  EXPECT_EQ(child.read(100), "died");
+  int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_FALSE(std::filesystem::exists(crash));
+}
+
 // A stop gives the terminal back and stops; continued, the process takes
 // the terminal again, and the host is told once to draw the whole screen.
 TEST(UiTermSig, StopGivesTheTerminalBackAndContinueAsksForAWholeScreen) {
