@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,8 +101,11 @@ TEST(UiTermSig, FatalSignalGivesTheTerminalBackRemovesTheCrashFileAndDies) {
       if (!termsig::Catch()) ::_exit(2);
       termsig::SetScreenStrings("<leave>", "<enter>");
       if (k.fault) {
-        int* volatile nowhere = nullptr;  // not known to be null here
-        *nowhere = 1;
+        // A page that may not be touched: the store faults (a store to
+        // null would be caught by the undefined-behaviour check first).
+        void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) ::_exit(4);
+        *static_cast<volatile int*>(page) = 1;
       }
       ::raise(k.sig);
       ::_exit(3);  // the handler returned without ending the process
