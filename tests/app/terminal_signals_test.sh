@@ -233,6 +233,7 @@ case_fatal_signals_give_the_terminal_back() {
 # Ctrl+Z, and SIGTSTP from outside, stop the program with the terminal
 # given back, in a shell with job control; fg brings the whole screen back
 # with the dialog and the field as they were, and the program goes on.
+# Sent on with bg, it stops again at the terminal (SIGTTOU) until fg.
 case_ctrl_z_stops_and_fg_brings_the_screen_back() {
   local sh how
   for sh in bash dash; do
@@ -242,11 +243,19 @@ case_ctrl_z_stops_and_fg_brings_the_screen_back() {
     wait_true test -s "$work/pid"
     keys 'Bamberg'
     wait_for "Bamberg"
-    for how in ctrl-z sigtstp; do
+    for how in ctrl-z sigtstp bg; do
       echo "-- $sh, $how"
-      if [ "$how" = ctrl-z ]; then keys C-z; else kill -TSTP "$(cat "$work/pid")"; fi
+      if [ "$how" = sigtstp ]; then kill -TSTP "$(cat "$work/pid")"; else keys C-z; fi
       wait_for "Stopped"
       shell_has_the_terminal
+      if [ "$how" = bg ]; then
+        # Continued in the background, it stops again as soon as it
+        # touches the terminal (SIGTTOU), and leaves the terminal alone.
+        # The shell tells of the new stop at its next prompt.
+        keys 'clear; bg' Enter
+        wait_true eval 'keys Enter; on_screen "Stopped"'
+        shell_has_the_terminal
+      fi
       keys 'clear; fg' Enter
       wait_for "Daten vom"
       wait_for "Bamberg"
