@@ -379,7 +379,8 @@ CursesHost::~CursesHost() {
 std::string_view CursesHost::statusLine(const TermPopup* popup, unsigned mods) {
   if (note_.empty()) return hintLine(*hints_, *out_, AfxModalStack(), popup != nullptr, mods);
   if (noteCols_ != COLS) {
-    noteLine_ = " " + TermFitNote(*out_, note_, COLS - 1);
+    noteLine_.assign(1, ' ');
+    noteLine_ += TermFitNote(*out_, note_, COLS - 1);
     noteCols_ = COLS;
   }
   return noteLine_;
@@ -532,7 +533,9 @@ int CursesHost::MessageBox(CWnd*, const std::string& text, const std::string& ca
 
 bool CursesHost::WaitNote(const std::string& note) {
   if (procsig::EndSignal()) return false;
-  painter_->DrawStatus(" " + TermFitNote(*out_, note, COLS - 1));
+  std::string line(1, ' ');
+  line += TermFitNote(*out_, note, COLS - 1);
+  painter_->DrawStatus(line);
   refresh();
   return true;
 }
