@@ -11,6 +11,8 @@
 #include "app/zolmaapp.h"
 #include "common/dtacc/dm/dm.h"
 #include "common/dtacc/dm/dm_fehl.h"
+#include "common/dtacc/dm/dmbase.h"
+#include "engine/eb.h"
 #include "msgtext/msgformat.h"
 #include "support/utday.h"
 
@@ -143,6 +145,16 @@ std::string datenordnerZeile() {
   return zeile;
 }
 
+// True for a message that memory ran out: the table manager's ("DZ"
+// 1015) or the engine's ("EB" 1000).
+bool speichermangel(const Meldungskontext* m) {
+  if (m == nullptr) return false;
+  auto ist = [m](const char* ss, std::uint16_t nummer) {
+    return std::memcmp(m->SS_id, ss, 2) == 0 && m->Meldungsnummer == nummer;
+  };
+  return ist(kMsgSsTable, kDzNoMemory) || ist(kMsgSsEngine, kEbMsgKeinSpeicher);
+}
+
 }  // namespace
 
 void ZolmaUrsacheBeobachten(bool an) {
@@ -182,11 +194,14 @@ std::vector<std::string> ZolmaStartBericht(const Meldungskontext* empfangen,
   const bool nachEngineStart = empfangen != nullptr &&
                                std::memcmp(empfangen->SS_id, kMsgSsApp, 2) == 0 &&
                                empfangen->Meldungsnummer == kMsgKbInitFailed;
-  if (ursache != nullptr && nachEngineStart) {
-    std::vector<std::string> u = ZolmaMeldungZeilen(ursache);
+  const Meldungskontext* grund = nachEngineStart ? ursache : nullptr;
+  if (grund != nullptr) {
+    std::vector<std::string> u = ZolmaMeldungZeilen(grund);
     u[0] = "Ursache: " + u[0];
     for (std::string& z : u) zeilen.push_back(std::move(z));
   }
+  // A failure for want of memory says so in the program's own words too.
+  if (speichermangel(empfangen) || speichermangel(grund)) zeilen.push_back(kZolmaKeinSpeicher);
   if (imStart) zeilen.push_back(datenordnerZeile());
   return zeilen;
 }

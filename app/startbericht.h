@@ -55,8 +55,10 @@ std::vector<std::string> ZolmaMeldungZeilen(const Meldungskontext* m);
 
 // The whole report: the message box's text, the received message, the
 // cause (when given and the received message is the application's "KB"
-// 1004 after a failed engine start-up) and, for a failure in the start-up
-// (imStart), where the data files are read from.
+// 1004 after a failed engine start-up), "nicht genug Speicher" when one of
+// them is the table manager's or the engine's message that memory ran out
+// ("DZ" 1015, "EB" 1000), and, for a failure in the start-up (imStart), where the data files are
+// read from.
 std::vector<std::string> ZolmaStartBericht(const Meldungskontext* empfangen,
                                            const Meldungskontext* ursache, bool imStart);
 

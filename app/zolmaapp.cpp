@@ -71,7 +71,7 @@ BOOL CZOLMAApp::InitInstance() {
   m_nExitCode = 0;
   m_bericht.clear();
   m_bOhneSpeicherBox = false;
-  bool imStart = true;
+  m_bImStart = true;
   bool ohneSpeicher = false;
   MsgTrapFrame frame;
   int code = 0;
@@ -103,7 +103,7 @@ BOOL CZOLMAApp::InitInstance() {
       DbLoadPbhf();
       lesen.Freigeben();
       ZolmaUrsacheBeobachten(false);
-      imStart = false;
+      m_bImStart = false;
       {
         CZOLMADlg dlg(nullptr);
         m_pMainWnd = &dlg;
@@ -139,7 +139,7 @@ BOOL CZOLMAApp::InitInstance() {
     m_bericht = ohneSpeicher    ? ZolmaSpeicherBericht(!nachStart)
                 : !halb.empty() ? ZolmaHalbBericht(halb)
                                 : ZolmaStartBericht(frame.received,
-                                                    imStart ? ZolmaUrsache() : nullptr, imStart);
+                                                    m_bImStart ? ZolmaUrsache() : nullptr, m_bImStart);
   } catch (const std::bad_alloc&) {
     // Without memory for the report, main names the reason itself.
     m_bericht.clear();

@@ -56,11 +56,14 @@ class CZOLMAApp : public CWinApp {
   // (and after a failure that left no memory for them: main then names the
   // reason).
   const std::vector<std::string>& Bericht() const { return m_bericht; }
+  // True until the main dialog runs: a failure now is a failed start-up.
+  bool ImStart() const { return m_bImStart; }
 
  private:
   int m_nExitCode = 0;
   std::vector<std::string> m_bericht;
   bool m_bOhneSpeicherBox = false;  // OnAllocFailure found no memory for its message
+  volatile bool m_bImStart = true;  // read by main's last words at an abrupt end
 };
 
 // The data files the program reads, in the order of reading, joined by

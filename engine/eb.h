@@ -32,6 +32,9 @@
 
 /* Width of the route text of one direction. */
 enum { EB_WEGETEXT_LAENGE = 184 };
+
+/* The number of the engine's message ("EB") that memory ran out. */
+inline constexpr std::uint16_t kEbMsgKeinSpeicher = 1000;
 /* Entries of the segment list per direction. */
 enum { EB_MAX_ABSCHNITTE = 13 };
 

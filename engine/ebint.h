@@ -90,7 +90,7 @@ enum : std::uint16_t {
 /* Internal errors: raise code 1999 with the message number naming them. */
 enum : std::uint16_t {
   EB_RC_INTERN = 1999,
-  EB_MSG_KEIN_SPEICHER = 1000,
+  EB_MSG_KEIN_SPEICHER = kEbMsgKeinSpeicher,
   EB_MSG_KEIN_SLOT = 1001,
   EB_MSG_POOL_FEHLT = 1002,
   EB_MSG_SLOT_UNGUELTIG = 1003,

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "support/utday.h"
+#include "support/utend.h"
 #include "support/utfault.h"
 #include "support/utlog.h"
 #include "support/utname.h"
@@ -27,10 +28,7 @@ char g_sender[kMsgSenderSize];
 // Ends the process because no valid frame is there ("FB" 1000). The
 // condition is written nowhere; pending output of the process is flushed so
 // that earlier lines are not lost.
-[[noreturn]] void MsgFatalNoFrame() {
-  std::fflush(nullptr);
-  std::_Exit(1);
-}
+[[noreturn]] void MsgFatalNoFrame() { UtEndProcess(1, false); }
 
 bool FrameValid(const MsgTrapFrame* f) { return f != nullptr && f->marker == kMsgFrameMarker; }
 
@@ -220,10 +218,7 @@ void MsgBuild(Meldungskontext** out, const char* ssid, std::uint16_t number, std
               const char* types, std::span<const MsgArg> args) {
   FixSender();
   Meldungskontext* m = AllocContext();
-  if (!m) {
-    std::fflush(nullptr);
-    std::_Exit(1);
-  }
+  if (!m) UtEndProcess(1, true);
   std::memset(m, 0, sizeof *m);
 
   const std::uint16_t mark = 1;

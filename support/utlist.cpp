@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/msg.h"
+#include "support/utend.h"
 #include "support/utfault.h"
 #include "support/utlog.h"
 
@@ -26,8 +27,7 @@ constexpr std::uint64_t kMaxElements = 0x7FFFFFFFu;
 
 [[noreturn]] void OutOfMemory(const char* line) {
   UtLogWrite(4, "%s", line);
-  std::fflush(nullptr);
-  std::_Exit(kUtListOutOfMemoryExit);
+  UtEndProcess(kUtListOutOfMemoryExit, true);
 }
 
 [[noreturn]] void ReallocFailed() {

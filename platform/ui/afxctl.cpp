@@ -3,6 +3,7 @@
 #include "platform/ui/afxctl.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -183,25 +184,38 @@ bool noKey(CDialog&, ControlState&, int) { return false; }
 void noChar(CDialog&, ControlState&, unsigned char) {}
 void noClick(CDialog&, ControlState&, int) {}
 
+// --- Where a click landed: an edit field's character under the column,
+// a list's entry under the row (none on a list view's headings).
+
+int noAt(ControlView&, const ControlState&, int, int) { return -1; }
+int editAt(ControlView& v, const ControlState& c, int, int col) { return v.EditIndexAt(c, col); }
+int listAt(ControlView&, const ControlState& c, int row, int) {
+  int heading = ControlKindOf(c.cls).headingRows;
+  return row < heading ? -1 : c.topIndex + row - heading;
+}
+
+void drawLabel(ControlView& v, ControlState& c) { v.DrawLabel(c); }
+void drawEdit(ControlView& v, ControlState& c) { v.DrawEdit(c); }
+void drawButton(ControlView& v, ControlState& c) { v.DrawButton(c); }
+void drawListBox(ControlView& v, ControlState& c) { v.DrawListBox(c); }
+void drawListView(ControlView& v, ControlState& c) { v.DrawListView(c); }
+void drawPicture(ControlView& v, ControlState& c) { v.DrawPicture(c); }
+
+// One entry a kind, in the order of CtlClass.
+const ControlKind kKinds[] = {
+    {noKey, noChar, noClick, drawLabel, noAt, 0, false, false},           // Static
+    {editKey, editChar, editClick, drawEdit, editAt, 0, false, true},     // Edit
+    {buttonKey, noChar, buttonClick, drawButton, noAt, 0, false, true},   // Button
+    {listKey, listChar, listClick, drawListBox, listAt, 0, true, true},   // ListBox
+    {listKey, listChar, listClick, drawListView, listAt, 1, true, true},  // ListView
+    {noKey, noChar, noClick, drawPicture, noAt, 0, false, false},         // Bitmap
+    {noKey, noChar, noClick, drawPicture, noAt, 0, false, false},         // Icon
+};
+static_assert(std::size(kKinds) == static_cast<size_t>(CtlClass::Icon) + 1);
+
 }  // namespace
 
-const ControlInput& ControlInputOf(CtlClass cls) {
-  static const ControlInput kEdit{editKey, editChar, editClick};
-  static const ControlInput kList{listKey, listChar, listClick};
-  static const ControlInput kButton{buttonKey, noChar, buttonClick};
-  static const ControlInput kNone{noKey, noChar, noClick};
-  switch (cls) {
-    case CtlClass::Edit:
-      return kEdit;
-    case CtlClass::ListBox:
-    case CtlClass::ListView:
-      return kList;
-    case CtlClass::Button:
-      return kButton;
-    default:
-      return kNone;
-  }
-}
+const ControlKind& ControlKindOf(CtlClass cls) { return kKinds[static_cast<size_t>(cls)]; }
 
 void ListSelect(CDialog& dlg, ControlState& list, int index) {
   bool changed = list.curSel != index;

@@ -38,6 +38,9 @@ class TermKeyReader {
   static constexpr int kEscDelayMs = 1000;
   // Ctrl+C as the terminal sends it in raw mode.
   static constexpr int kCtrlC = 3;
+  // Ctrl+Z as the terminal sends it in raw mode: the program stops (the
+  // host turns it into SIGTSTP).
+  static constexpr int kCtrlZ = 0x1A;
 
   // The clock the delay is measured on, in milliseconds: the program's
   // monotonic clock (monoclock.h, which a test may set or speed up), or a

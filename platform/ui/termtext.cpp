@@ -122,13 +122,13 @@ std::string TermOutput::Convert(const std::string& cp1252) const {
   return out;
 }
 
-int TermOutput::Cells(const std::string& cp1252) const {
+int TermOutput::Cells(std::string_view cp1252) const {
   int n = 0;
   for (unsigned char c : cp1252) n += cells_[c];
   return n;
 }
 
-std::string TermOutput::Fit(const std::string& cp1252, int cells) const {
+size_t TermOutput::FitLength(std::string_view cp1252, int cells) const {
   int n = 0;
   size_t i = 0;
   for (; i < cp1252.size(); ++i) {
@@ -136,7 +136,16 @@ std::string TermOutput::Fit(const std::string& cp1252, int cells) const {
     if (n + w > cells) break;
     n += w;
   }
-  return cp1252.substr(0, i);
+  return i;
+}
+
+std::string TermOutput::Fit(const std::string& cp1252, int cells) const {
+  return cp1252.substr(0, FitLength(cp1252, cells));
+}
+
+void TermOutput::ConvertFitInto(std::string_view cp1252, int cells, std::string& out) const {
+  out.clear();
+  for (unsigned char c : cp1252.substr(0, FitLength(cp1252, cells))) out += bytes_[c];
 }
 
 // --- Wrapping ------------------------------------------------------------------
@@ -157,7 +166,7 @@ bool wordSeparator(char ch) {
 // name of a route text is torn; in a row that holds no name whole (a name longer
 // than the row, or a text without separators), after the last word end;
 // else the row is full.
-size_t rowLength(const std::string& rest, size_t n) {
+size_t rowLength(std::string_view rest, size_t n) {
   for (size_t k = n; k > 1; --k)
     if (routeSeparator(rest[k - 1])) return k;
   if (n < rest.size() && routeSeparator(rest[n])) return n;
@@ -170,22 +179,33 @@ size_t rowLength(const std::string& rest, size_t n) {
 
 }  // namespace
 
+size_t TermWrapInto(const TermOutput& out, std::string_view text, int width, size_t lines,
+                    std::vector<std::string>& rows) {
+  size_t n = 0;
+  std::string_view rest = text;
+  auto row = [&](std::string_view part) {
+    if (rows.size() <= n) rows.emplace_back();
+    rows[n++].assign(part);
+  };
+  while (!rest.empty() && n < lines) {
+    if (n + 1 == lines || out.Cells(rest) <= width) {
+      row(rest);
+      break;
+    }
+    size_t cut = rowLength(rest, out.FitLength(rest, width));
+    row(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    // The break takes the place of a blank, or of the '*' after a name
+    // that fills its row exactly.
+    if (!rest.empty() && (rest[0] == ' ' || routeSeparator(rest[0]))) rest.remove_prefix(1);
+  }
+  return n;
+}
+
 std::vector<std::string> TermWrap(const TermOutput& out, const std::string& text, int width,
                                   size_t lines) {
   std::vector<std::string> rows;
-  std::string rest = text;
-  while (!rest.empty() && rows.size() < lines) {
-    if (rows.size() + 1 == lines || out.Cells(rest) <= width) {
-      rows.push_back(rest);
-      break;
-    }
-    size_t cut = rowLength(rest, out.Fit(rest, width).size());
-    rows.push_back(rest.substr(0, cut));
-    rest.erase(0, cut);
-    // The break takes the place of a blank, or of the '*' after a name
-    // that fills its row exactly.
-    if (!rest.empty() && (rest[0] == ' ' || routeSeparator(rest[0]))) rest.erase(0, 1);
-  }
+  rows.resize(TermWrapInto(out, text, width, lines, rows));
   return rows;
 }
 
@@ -224,7 +244,7 @@ TermScrollGlyphs TermScrollBarGlyphs(const std::string& codeset) {
     ob = fb;
   };
   TermScrollGlyphs g;
-  pair("\xE2\x86\x91", "\xE2\x86\x93", "^", "v", g.up, g.down);     // arrows up, down
+  pair("\xE2\x86\x91", "\xE2\x86\x93", "^", "v", g.up, g.down);      // arrows up, down
   pair("\xE2\x96\x92", "\xE2\x96\x88", ":", "#", g.track, g.thumb);  // shade, full block
   iconv_close(cd);
   return g;

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TermOutput {
@@ -38,9 +39,15 @@ class TermOutput {
   int CellsOf(unsigned char c) const { return cells_[c]; }
   // A whole text, and the cells it takes.
   std::string Convert(const std::string& cp1252) const;
-  int Cells(const std::string& cp1252) const;
-  // The longest start of the text that fits into `cells` cells.
+  int Cells(std::string_view cp1252) const;
+  // The longest start of the text that fits into `cells` cells, and its
+  // length in bytes.
   std::string Fit(const std::string& cp1252, int cells) const;
+  size_t FitLength(std::string_view cp1252, int cells) const;
+  // The longest start that fits into `cells` cells, converted into `out`
+  // (replacing what it held; its storage is reused, so that a caller who
+  // keeps `out` draws without allocating once it is large enough).
+  void ConvertFitInto(std::string_view cp1252, int cells, std::string& out) const;
 
  private:
   std::array<std::string, 256> bytes_;
@@ -93,6 +100,9 @@ class TermInput {
 // last row takes the rest, whatever its length (the caller cuts it).
 std::vector<std::string> TermWrap(const TermOutput& out, const std::string& text, int width,
                                   size_t lines);
+// The same into `rows`, whose strings are reused; returns the rows filled.
+size_t TermWrapInto(const TermOutput& out, std::string_view text, int width, size_t lines,
+                    std::vector<std::string>& rows);
 
 // Shortens a status note to `width` cells. A note too long for its line
 // keeps its head up to the last ": " and the end of what follows (a

@@ -5,6 +5,7 @@
 // text line follows a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,36 @@ TEST(AppStartbericht, CauseAndDataFolderWhereTheyBelong) {
 
   EXPECT_EQ(ZolmaStartBericht(kb.m, nullptr, false), (Lines{kopf, kb1004}));
   EXPECT_EQ(ZolmaStartBericht(dz.m, ursache.m, false), (Lines{kopf, dz1011}));
+}
+
+// A failure for want of memory names it in the program's words too, after
+// the message that says so: the table manager's ("DZ" 1015) or the
+// engine's ("EB" 1000), received or as the cause of the engine's failed
+// start-up; other messages do not.
+TEST(AppStartbericht, MemoryMessagesAddTheProgramsMemoryLine) {
+  Owned kb, dz1015, eb1000, dz1013;
+  MsgBuildArgs(&kb.m, "KB", 1004, 0, "d", 1);
+  MsgBuildArgs(&dz1015.m, "DZ", 1015, 0, "");
+  MsgBuildArgs(&eb1000.m, "EB", 1000, 0, "");
+  MsgBuildArgs(&dz1013.m, "DZ", 1013, 0, "ss", "DMSTEN", "kurz");
+  const std::string speicher = "nicht genug Speicher";
+  const struct {
+    const Meldungskontext* empfangen;
+    const Meldungskontext* ursache;
+    bool nennt;
+  } cases[] = {
+      {dz1015.m, nullptr, true}, {kb.m, dz1015.m, true},  {kb.m, eb1000.m, true},
+      {eb1000.m, nullptr, true}, {kb.m, dz1013.m, false}, {dz1013.m, dz1015.m, false},
+  };
+  for (const auto& k : cases) {
+    Lines l = ZolmaStartBericht(k.empfangen, k.ursache, false);
+    SCOPED_TRACE(l[1]);
+    EXPECT_EQ(l[0], "Fehler bei der Initialisierung");
+    EXPECT_EQ(std::count(l.begin(), l.end(), speicher), k.nennt ? 1 : 0);
+    if (k.nennt) {
+      EXPECT_EQ(l.back(), speicher);
+    }
+  }
 }
 
 // The watcher keeps the last message written while it watches, and a new
