@@ -30,7 +30,6 @@ constexpr std::int64_t kPrintoutWait = 12000;
 constexpr std::int64_t kQuietTime = 60000;
 // Waits further apart than this belong to different printouts.
 constexpr std::int64_t kPrintoutGap = 60000;
-constexpr int kStepMs = 1000;
 // A child that says nothing for this long is taken as hung: longer than
 // any of its own waits between two notes, and than rendering a printout.
 constexpr std::int64_t kChildSilence = kPrintoutWait + kAnswerWait;
