@@ -284,7 +284,9 @@ int PrWaitStepMs(int ms) {
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
   if (g_waitStep > 0) return std::min(ms, g_waitStep);
 #endif
-  return ms;
+  // A clock that a test speeds up shortens the steps alike, so that a
+  // limit is seen as soon after it runs out as on the real clock.
+  return MonoBlockMs(ms);
 }
 
 void prwire::putNumber(std::string& out, std::int64_t v) {

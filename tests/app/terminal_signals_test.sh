@@ -53,10 +53,11 @@ tmux_case_end=end_case
 # otherwise it stays, as a sleep, until the case's tmux server goes. With
 # "weiter" as the last argument the shell hands a hang-up on to the
 # program, as an interactive shell does to its jobs.
+# launch_env: further VAR=value words for the program's environment.
 launch() {  # folder, terminal type, redirections, cups socket, [weiter]
   : >"$work/stderr"
   rm -f "$work/pid" "$work/ende"
-  local run="env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 TERM=$2 CUPS_SERVER='$4' \
+  local run="env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 TERM=$2 CUPS_SERVER='$4' ${launch_env:-} \
   sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\"' '$zolma' $3 2>'$work/stderr'"
   if [ "${5:-}" = weiter ]; then
     cat >"$work/run.sh" <<RUN
@@ -159,7 +160,9 @@ ended_within_a_fifth() {  # stamp
 printing_into_silence() {
   d=$(copy_data)
   stub_service "$work/stumm.sock"
-  launch "$d" xterm-256color "" "$work/stumm.sock"
+  # The print service's waits (15 s and more) run on a clock four times
+  # as fast; the real clock's waits are shown by the print layer's tests.
+  launch_env=ZOLMA_TEST_CLOCK_SPEED=4 launch "$d" xterm-256color "" "$work/stumm.sock"
   wait_for "Daten vom"
   keys 'Nürnberg Hbf' Enter 'Bamberg' Enter M-b
   wait_for "Nach: *Bamberg  *[0-9][0-9]* km"  # the distance, whatever the day
