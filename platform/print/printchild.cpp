@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -106,15 +105,6 @@ int collect(pid_t pid, bool kill) {
   return status;
 }
 
-// Milliseconds on the real monotonic clock. The limit on a child's silence
-// is not one of the print service's waits (those read MonoNowMs): it
-// guards against a library that hangs, and a test that runs the service's
-// waits on a clock of its own must not take a slow render for a hang.
-std::int64_t realMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The program's side of one child: what it said and how it ended.
 class Waiter {
  public:
@@ -126,11 +116,15 @@ class Waiter {
   // silence; true when the child must be ended.
   bool run(PrChildEnd& end) {
     end.kind = PrChildEnd::kCrashed;
-    deadline_ = realMs() + silence_;
+    // The limit on a child's silence is not one of the print service's
+    // waits (those read MonoNowMs): it guards against a library that
+    // hangs, and a test that runs the service's waits on a clock of its
+    // own must not take a slow render for a hang.
+    deadline_ = MonoRealMs() + silence_;
     const int terminal = ::isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
     for (;;) {
       if (procsig::EndSignal()) return over(end, PrChildEnd::kEnded);
-      if (!waiting() && realMs() >= deadline_) return over(end, PrChildEnd::kHung);
+      if (!waiting() && MonoRealMs() >= deadline_) return over(end, PrChildEnd::kHung);
       // The terminal is watched only for its hang-up: keys stay unread.
       pollfd fds[3] = {{from_, POLLIN, 0}, {procsig::WakeFd(), POLLIN, 0}, {terminal, 0, 0}};
       int r = ::poll(fds, 3, PrWaitStepMs(kStepMs));
@@ -145,7 +139,7 @@ class Waiter {
       if (kind == kPhase && bytes.size() == 1) {
         phase_ = static_cast<PrChildPhase>(bytes[0]);
         since_ = MonoNowMs();
-        deadline_ = realMs() + silence_;
+        deadline_ = MonoRealMs() + silence_;
         continue;
       }
       end.kind = kind == kResult ? PrChildEnd::kDone : PrChildEnd::kMemory;

@@ -47,6 +47,8 @@ int MonoBlockMs(int ms) {
   return ms;
 }
 
+std::int64_t MonoRealMs() { return realMs(); }
+
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 void MonoTestSetClock(MonoClockFn clock) { g_clock = clock; }
 #endif

@@ -20,6 +20,10 @@ std::int64_t MonoNowMs();
 // (at least 1 for a wait above 0), so that a sped-up wait also ends sooner.
 int MonoBlockMs(int ms);
 
+// Milliseconds on the real monotonic clock, which no test sets or speeds
+// up: for a guard against a hang, not for one of the program's waits.
+std::int64_t MonoRealMs();
+
 #if defined(ZOLMA_TEST_HOOKS) && ZOLMA_TEST_HOOKS
 // Replaces the clock: every later reading returns clock(); null restores
 // the real one.
